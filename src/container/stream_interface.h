@@ -3,6 +3,7 @@
 // supplies the default bodies; a stream class supplies the pure ones.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -75,13 +76,13 @@ class StreamInterface {
   // Hands out the next due chunk, or none; the caller owns a chunk it gets
   // and ends it with dispose().
   virtual Status readStream(MediaChunk** chunk) = 0;
-  virtual std::uint32_t getCurrentTime() { return currentTime; }
+  virtual std::uint32_t getCurrentTime() { return currentTime.load(); }
   virtual bool getStateFlag() { return stateFlag; }
   virtual bool setRate(std::int32_t newRate) {
-    rate = newRate;
+    rate.store(newRate);
     return true;
   }
-  virtual std::int32_t getRate() { return rate; }
+  virtual std::int32_t getRate() { return rate.load(); }
   virtual bool setValueA(std::uint32_t value) {
     valueA = value;
     return true;
@@ -95,14 +96,15 @@ class StreamInterface {
   std::uint64_t containerId;
   std::uint64_t streamId;
   bool stateFlag = false;
-  std::int32_t rate = 0;  // its sign is the reading direction
+  // Read and written by any host thread without a lock: its sign is the reading direction.
+  std::atomic<std::int32_t> rate{0};
   std::uint32_t valueA = 0;
   std::uint32_t valueB = 0;  // host-owned storage; starts at 0 here
   std::uint32_t valuePair[2] = {0, 0};
   std::recursive_mutex lock;  // guards linkedStreams only
   std::map<std::uint64_t, LinkedStream> linkedStreams;
   std::uint32_t tag;
-  std::uint32_t currentTime = 0;  // end of the last delivered chunk, ms
+  std::atomic<std::uint32_t> currentTime{0};  // end of the last delivered chunk, ms; read without a lock
 };
 
 }  // namespace Kelvo

@@ -112,13 +112,14 @@ class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
   // end in the reading direction or while the rate is 0; kStatusFailure for a
   // null `chunk`. The caller owns a chunk it gets and ends it with dispose().
   Status readStream(MediaChunk** chunk) override;
-  // The end of the last delivered chunk, read under the container's lock
-  // since any host thread may read while another one delivers.
+  // The end of the last delivered chunk. Takes no lock: a host may ask from
+  // a thread that holds a lock of its own which the reader's clock waits for.
   std::uint32_t getCurrentTime() override;
   // Re-seeks, in the old direction, to where the new direction reads the
-  // current entry from, then stores the rate. Always true.
+  // current entry from, then stores the rate. The rate in force is kept
+  // without taking any lock. Always true.
   bool setRate(std::int32_t newRate) override;
-  // The rate, read under the container's lock like every change of it.
+  // The rate; takes no lock, as getCurrentTime.
   std::int32_t getRate() override;
   bool queryContainerOption(std::uint32_t option) override;
 

@@ -396,19 +396,16 @@ Status SubtitleParserTemplate<P>::OverlayStream::readStream(MediaChunk** chunk) 
 
 template <typename P>
 std::uint32_t SubtitleParserTemplate<P>::OverlayStream::getCurrentTime() {
-  return guarded(std::uint32_t{0}, [&] {
-    const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    return currentTime;
-  });
+  return currentTime.load();
 }
 
 template <typename P>
 bool SubtitleParserTemplate<P>::OverlayStream::setRate(std::int32_t newRate) {
+  if (newRate == rate.load()) return true;
   return guarded(false, [&] {
-    // Held so that the entry looked at cannot be released by a concurrent
-    // closeStreams; the seek below takes it again.
+    // A change re-seeks, which takes the lock anyway; it is taken here already
+    // so that the entry looked at cannot be released by a concurrent closeStreams.
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    if (newRate == rate) return true;
     if (!entries.empty()) {
       const auto last = static_cast<std::int32_t>(entries.size()) - 1;
       const MediaChunk* current = entries[std::clamp(position, 0, last)];
@@ -422,10 +419,7 @@ bool SubtitleParserTemplate<P>::OverlayStream::setRate(std::int32_t newRate) {
 
 template <typename P>
 std::int32_t SubtitleParserTemplate<P>::OverlayStream::getRate() {
-  return guarded(std::int32_t{0}, [&] {
-    const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    return rate;
-  });
+  return rate.load();
 }
 
 template <typename P>

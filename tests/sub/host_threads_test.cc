@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,6 +148,85 @@ TEST(HostThreads, FourThreadsUseTwoStreamsWhileAFifthClosesAndReopens) {
   EXPECT_EQ(rig.owner.added.size(), 2u * (kReopenings + 1));
   EXPECT_EQ(rig.owner.removed.size(), 2u * kReopenings);
   EXPECT_EQ(rig.container->streams.size(), 2u);
+}
+
+// A host clock guarded by the host's own lock, as a player's clock often is.
+// A wait for that lock gives up after a bound long enough to mean a deadlock
+// and answers "no time yet", so a deadlock fails the test instead of hanging it.
+class LockedClock final : public MediaClock {
+ public:
+  std::int32_t getMediaTime() override {
+    {
+      const std::lock_guard<std::mutex> guard(signal);
+      waiting = true;
+    }
+    changed.notify_all();
+    std::unique_lock<std::timed_mutex> held(hostLock, std::defer_lock);
+    if (!held.try_lock_for(std::chrono::seconds(20))) {
+      ++gaveUp;
+      return -1;
+    }
+    return 0;
+  }
+  void awaitWaiter() {
+    std::unique_lock<std::mutex> guard(signal);
+    changed.wait(guard, [&] { return waiting; });
+  }
+
+  std::timed_mutex hostLock;
+  std::atomic<int> gaveUp{0};
+
+ private:
+  std::mutex signal;
+  std::condition_variable changed;
+  bool waiting = false;
+};
+
+// The host's threads meet over its clock: one reads the stream, and the
+// container's lock is held while the stream asks the clock; another holds the
+// clock's lock and asks the stream a single-field question. Those questions
+// take no lock, so the reader gets the clock once the questioner is done.
+TEST(HostThreads, SingleFieldQuestionsDoNotWaitForAReaderBlockedOnTheHostsClock) {
+  struct Case {
+    const char* name;
+    std::function<bool(StreamInterface*)> ask;  // true when the answer is the expected one
+  };
+  const std::vector<Case> cases = {
+      {"current time", [](StreamInterface* stream) { return stream->getCurrentTime() == 0u; }},
+      {"rate", [](StreamInterface* stream) { return stream->getRate() == 1000; }},
+      {"the rate in force set again", [](StreamInterface* stream) { return stream->setRate(1000); }},
+  };
+  TempFolder files;
+  String<unsigned char> url =
+      String<unsigned char>::fromView("file://" + files.write("numbered.sub", numberedFile(3)).string());
+  SourceDescriptor source{0, &url};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContainerRig rig;
+    ASSERT_EQ(rig.container->open(&source), kStatusOk);
+    ASSERT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
+    ASSERT_EQ(rig.owner.added.size(), 1u);
+    StreamInterface* stream = rig.owner.added.front();
+    LockedClock clock;
+    ASSERT_EQ(stream->setClock(&clock), kStatusOk);
+
+    clock.hostLock.lock();
+    Status readStatus = kStatusFailure;
+    MediaChunk* chunk = nullptr;
+    std::thread reader([&] { readStatus = stream->readStream(&chunk); });
+    clock.awaitWaiter();  // the reader holds the container's lock now
+    const bool answered = c.ask(stream);
+    clock.hostLock.unlock();
+    reader.join();
+
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(clock.gaveUp.load(), 0);
+    EXPECT_EQ(readStatus, kStatusOk);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(textOf(chunk), "0");
+    chunk->dispose();
+    EXPECT_EQ(stream->getCurrentTime(), 50u);
+  }
 }
 
 }  // namespace
