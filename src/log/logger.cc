@@ -1,6 +1,7 @@
 #include "log/logger.h"
 
 #include <cstdarg>
+#include <exception>
 #include <utility>
 
 namespace Kelvo {
@@ -65,7 +66,11 @@ void Logger::log(const char* category, const char* function, std::int32_t line, 
   if (impl == nullptr || !impl->isEnabledFn()) return;
   va_list arguments;
   va_start(arguments, format);
-  impl->writeFn(category, function, line, format, &arguments);
+  try {
+    impl->writeFn(category, function, line, format, &arguments);
+  } catch (const std::exception&) {
+    // Out of memory inside the library: diagnostics never fail an operation.
+  }
   va_end(arguments);
 }
 

@@ -54,7 +54,8 @@ class Logger {
 
   // Hands one message to the library when it is bound and enabled: the
   // category, the logging function's qualified name, a line number, a
-  // printf-style format and its values.
+  // printf-style format and its values. A message the library cannot write
+  // for want of memory is lost; the caller's work goes on.
   void log(const char* category, const char* function, std::int32_t line, const char* format, ...);
 
   LoggerImpl* impl = nullptr;

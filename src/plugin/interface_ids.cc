@@ -1,12 +1,12 @@
 #include "plugin/interface_ids.h"
 
 namespace Kelvo {
-namespace {
 
-const String<char> kContainerInterfaceId("velmora.interface.container", StandardAllocator<char>::instance());
-
-}  // namespace
-
-const String<char>& containerInterfaceId() { return kContainerInterfaceId; }
+const String<char>& containerInterfaceId() {
+  static const String<char> id(reinterpret_cast<const char*>(kContainerInterfaceName.data()),
+                               static_cast<std::uint32_t>(kContainerInterfaceName.size()),
+                               StandardAllocator<char>::instance());
+  return id;
+}
 
 }  // namespace Kelvo

@@ -81,7 +81,7 @@ SUBContainer::~SUBContainer() { mimeTypes.clear(); }
 Status SUBContainer::queryInterface(String<char>& id, void** interfaceOut) {
   if (interfaceOut == nullptr) return kStatusNoInterface;
   *interfaceOut = nullptr;
-  if (!id.equals(containerInterfaceId())) return kStatusNoInterface;
+  if (id.view() != kContainerInterfaceName) return kStatusNoInterface;
   *interfaceOut = static_cast<ContainerInterface*>(this);
   return kStatusOk;
 }
@@ -154,11 +154,13 @@ Status SUBContainer::open(SourceDescriptor* source) {
     }
     parsed.reset();
     const String<char> none = String<char>::fromView("");
+    // Copied before the stream exists: once it does, nothing may fail.
+    String<unsigned char> openedUrl(sourceUrl, url.allocator);
     if (createOverlayStream(entries.chunks, streamNameOf(sourceUrl), none, none) != kStatusOk) {
       return kStatusFailure;
     }
     entries.commit();
-    url.assign(sourceUrl);
+    detail::moveInto(url, openedUrl);
     return kStatusOk;
   });
 }

@@ -1,0 +1,131 @@
+#include "refused_allocation.h"
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace Kelvo::testing::refused {
+namespace {
+
+using MallocFn = void* (*)(std::size_t);
+
+bool gArmed = false;
+std::uint64_t gFailAt = 0;
+std::uint64_t gCounted = 0;
+bool gRefused = false;
+int gModuleDepth = 0;
+int gHostDepth = 0;
+std::uintptr_t gMallocBegin = 0;
+std::uintptr_t gMallocEnd = 0;
+MallocFn gNextMalloc = nullptr;
+
+// The malloc this program's interposer stands in front of: the C library's,
+// or the address sanitizer's when it is linked in.
+void* nextMalloc(std::size_t size) {
+  if (gNextMalloc == nullptr) gNextMalloc = reinterpret_cast<MallocFn>(dlsym(RTLD_NEXT, "malloc"));
+  return gNextMalloc(size);
+}
+
+// Counts one allocation; true when it is the one to refuse.
+bool refuseThis() {
+  if (!gArmed || gModuleDepth == 0 || gHostDepth > 0) return false;
+  ++gCounted;
+  if (gCounted != gFailAt) return false;
+  gRefused = true;
+  return true;
+}
+
+void* allocate(std::size_t size) {
+  if (refuseThis()) return nullptr;
+  return nextMalloc(size == 0 ? 1 : size);
+}
+
+void* allocateOrThrow(std::size_t size) {
+  void* block = allocate(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  if (refuseThis()) return nullptr;
+  const auto align = static_cast<std::size_t>(alignment);
+  void* block = nullptr;
+  if (posix_memalign(&block, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) != 0) return nullptr;
+  return block;
+}
+
+void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
+  void* block = allocateAligned(size, alignment);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+void countMallocFrom(std::uintptr_t begin, std::uintptr_t end) {
+  gMallocBegin = begin;
+  gMallocEnd = end;
+}
+
+void arm(std::uint64_t failAt) {
+  gFailAt = failAt;
+  gCounted = 0;
+  gRefused = false;
+  gArmed = true;
+}
+
+void disarm() { gArmed = false; }
+
+std::uint64_t counted() { return gCounted; }
+
+bool refused() { return gRefused; }
+
+ModuleCall::ModuleCall() { ++gModuleDepth; }
+
+ModuleCall::~ModuleCall() { --gModuleDepth; }
+
+HostSide::HostSide() { ++gHostDepth; }
+
+HostSide::~HostSide() { --gHostDepth; }
+
+}  // namespace Kelvo::testing::refused
+
+namespace refused = Kelvo::testing::refused;
+
+extern "C" void* malloc(std::size_t size) {
+  const auto caller = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  if (caller >= refused::gMallocBegin && caller < refused::gMallocEnd && refused::refuseThis()) return nullptr;
+  return refused::nextMalloc(size);
+}
+
+void* operator new(std::size_t size) { return refused::allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return refused::allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return refused::allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return refused::allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return refused::allocateAlignedOrThrow(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return refused::allocateAlignedOrThrow(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return refused::allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return refused::allocateAligned(size, alignment);
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
