@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,14 @@ enum class Outcome { Done, Failed };
 template <typename Attempt>
 void step(const std::string& name, Attempt attempt) {
   const bool before = refused::refused();
+  const std::uint64_t from = refused::counted();
   const Outcome first = attempt();
   const bool met = !before && refused::refused();
+  // The allocations of a step's first run, numbered as the sweep numbers them.
+  static std::set<std::string> spanned;
+  if (spanned.insert(name).second) {
+    see("# span " + name + " " + std::to_string(from) + " " + std::to_string(refused::counted()));
+  }
   if (first == Outcome::Done) {
     if (met) see("# " + name + " met the refusal and succeeded");
     return;
@@ -302,8 +309,12 @@ void countMallocOfModule(const char* modulePath) {
 
 // The whole host lifecycle through the module at `modulePath`.
 void lifecycle(const char* modulePath, const Sources& sources) {
-  void* module = inModule([&] { return dlopen(modulePath, RTLD_NOW | RTLD_LOCAL); });
-  if (module == nullptr) wrong(std::string("module did not load: ") + dlerror());
+  void* module = nullptr;
+  step("load", [&] {
+    module = inModule([&] { return dlopen(modulePath, RTLD_NOW | RTLD_LOCAL); });
+    if (module == nullptr) wrong(std::string("module did not load: ") + dlerror());
+    return Outcome::Done;
+  });
   // Known once loaded: the module's C allocations while it loads are not counted.
   countMallocOfModule(modulePath);
   const auto getPlugin = reinterpret_cast<GetPluginFn>(dlsym(module, "_getPlugin"));
@@ -557,7 +568,7 @@ TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
     for (std::size_t at = run.seen.find("# "); at != std::string::npos; at = run.seen.find("\n# ", at + 1)) {
       const std::size_t begin = run.seen[at] == '\n' ? at + 3 : at + 2;
       const std::string note = run.seen.substr(begin, run.seen.find('\n', begin) - begin);
-      if (note.rfind("allocations ", 0) == 0) continue;
+      if (note.rfind("allocations ", 0) == 0 || note.rfind("span ", 0) == 0) continue;
       if (note.size() > 11 && note.compare(note.size() - 6, 6, "failed") == 0) {
         ++failedSteps[note.substr(0, note.find(" met"))];
       } else {
@@ -573,6 +584,65 @@ TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
     std::printf("  %-40s absorbed the refusal in %d runs\n", name.c_str(), count);
   }
   EXPECT_EQ(passed, runs);
+}
+
+// The allocations [from, to) of step `name`'s first run in `seen`, from its
+// "# span" note.
+std::pair<std::uint64_t, std::uint64_t> spanOf(const std::string& seen, const std::string& name) {
+  const std::string key = "# span " + name + " ";
+  const std::size_t at = seen.find(key);
+  if (at == std::string::npos) return {0, 0};
+  unsigned long long from = 0;
+  unsigned long long to = 0;
+  if (std::sscanf(seen.c_str() + at + key.size(), "%llu %llu", &from, &to) != 2) return {0, 0};
+  return {from, to};
+}
+
+// The faults the sweep found, each replayed by refusing the allocation of a
+// step that showed it, wherever the numbering has moved it to.
+TEST(AllocationFailure, RefusalsThatOnceLeftSomethingBehind) {
+  enum class Which { None, First, Last };
+  struct Case {
+    const char* name;
+    const char* step;
+    Which which;
+    const char* note;  // where the run meets the refusal; null for None
+  };
+  const Case cases[] = {
+      // The interface identifier was made while the module loaded; a refusal
+      // escaped the loader into the host.
+      {"loading allocates nothing", "load", Which::None, nullptr},
+      // The source URL was copied after the stream was entered: the open
+      // failed and left its stream, announced later.
+      {"utf-8 open refused its last allocation", "open utf-8", Which::Last, "open utf-8 met the refusal and failed"},
+      {"windows-1251 open refused its last allocation", "open windows-1251", Which::Last,
+       "open windows-1251 met the refusal and failed"},
+      {"detected open refused its last allocation", "open detected", Which::Last,
+       "open detected met the refusal and failed"},
+      // The read's copy of the entry: nothing handed out, the stream stays.
+      {"read refused its first allocation", "stream 0 read", Which::First, "stream 0 read met the refusal and failed"},
+      // The read's log line, refused inside the logging library, failed the read.
+      {"read's log line refused", "stream 0 read", Which::Last, "stream 0 read met the refusal and succeeded"},
+  };
+  TempFolder folder;
+  const Sources sources = writeSources(folder);
+  const LifecycleRun clean = runRefusing(0, sources);
+  ASSERT_EQ(clean.exitStatus, 0) << clean.errors;
+  const std::string expected = answers(clean.seen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [from, to] = spanOf(clean.seen, c.step);
+    if (c.which == Which::None) {
+      EXPECT_NE(clean.seen.find(std::string("# span ") + c.step + " "), std::string::npos);
+      EXPECT_EQ(from, to);
+      continue;
+    }
+    ASSERT_LT(from, to);
+    const LifecycleRun run = runRefusing(c.which == Which::First ? from + 1 : to, sources);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(answers(run.seen), expected);
+    EXPECT_NE(notes(run.seen).find(std::string("# ") + c.note + "\n"), std::string::npos) << notes(run.seen);
+  }
 }
 
 }  // namespace

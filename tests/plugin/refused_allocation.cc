@@ -12,6 +12,7 @@ namespace {
 using MallocFn = void* (*)(std::size_t);
 
 bool gArmed = false;
+bool gEverywhere = false;
 std::uint64_t gFailAt = 0;
 std::uint64_t gCounted = 0;
 bool gRefused = false;
@@ -30,7 +31,7 @@ void* nextMalloc(std::size_t size) {
 
 // Counts one allocation; true when it is the one to refuse.
 bool refuseThis() {
-  if (!gArmed || gModuleDepth == 0 || gHostDepth > 0) return false;
+  if (!gArmed || (!gEverywhere && gModuleDepth == 0) || gHostDepth > 0) return false;
   ++gCounted;
   if (gCounted != gFailAt) return false;
   gRefused = true;
@@ -74,6 +75,11 @@ void arm(std::uint64_t failAt) {
   gCounted = 0;
   gRefused = false;
   gArmed = true;
+}
+
+void armEverywhere(std::uint64_t failAt) {
+  arm(failAt);
+  gEverywhere = true;
 }
 
 void disarm() { gArmed = false; }

@@ -18,6 +18,8 @@ void countMallocFrom(std::uintptr_t begin, std::uintptr_t end);
 // Starts counting; the allocation numbered `failAt` (from 1) is refused and
 // every later one granted. 0 refuses none.
 void arm(std::uint64_t failAt);
+// As arm(), counting every operator new of the process, ModuleCall or not.
+void armEverywhere(std::uint64_t failAt);
 void disarm();
 
 // Allocations counted since arm().

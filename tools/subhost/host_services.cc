@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "container/stream_interface.h"
+
 namespace Kelvo::subhost {
 
 std::string languageFromLocaleName(std::string_view localeName) {
@@ -60,8 +62,15 @@ void HostServices::streamAdded(StreamInterface* stream) {
   try {
     announced.push_back(stream);
   } catch (const std::bad_alloc&) {
-    // Out of memory: the stream cannot be recorded, and so is never deleted.
+    // Out of memory: the stream is set aside, to be deleted with the others.
+    if (lostCount < lost.size()) lost[lostCount] = stream;
+    ++lostCount;
   }
+}
+
+void HostServices::deleteLostStreams() {
+  for (std::size_t i = 0; i < lostCount && i < lost.size(); ++i) delete lost[i];
+  lostCount = 0;
 }
 
 void HostServices::streamRemoved(std::uint64_t /*streamId*/) {}

@@ -5,6 +5,8 @@
 // own locks; none of them lets an exception out.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,7 +58,8 @@ class HostServices final : public PluginHost, public ContainerOwner {
   // (denominator, numerator) of the frame rate when one is set; anything else
   // as kSettingNotGiven.
   void getSetting(Setting& setting, SettingValue* value) override;
-  // The host owns an announced stream from now on (see takeStreams).
+  // The host owns an announced stream from now on (see takeStreams); one it
+  // has no memory to record is set aside (see streamsLost).
   void streamAdded(StreamInterface* stream) override;
   void streamRemoved(std::uint64_t streamId) override;
   void selectStream(std::uint64_t streamId, std::uint32_t flag) override;
@@ -70,12 +73,21 @@ class HostServices final : public PluginHost, public ContainerOwner {
   std::uint64_t selectedStream() const { return selected; }
   // Whether the plug-in object reported its destruction.
   bool pluginGone() const { return destroyed; }
+  // Whether a stream was announced while memory ran out: the activation that
+  // announced it did not complete.
+  bool streamsLost() const { return lostCount != 0; }
+  // Deletes the streams set aside. Requires: the container no longer uses
+  // them (after closeStreams).
+  void deleteLostStreams();
 
  private:
   HostSettings settings;
   String<char> codepageName;  // the "CodePage"/"Name" answer, valid while this object lives
   std::uint64_t lastIdentifier = 0;
   std::vector<StreamInterface*> announced;
+  // Room that needs no allocation; more streams lost than this leak.
+  std::array<StreamInterface*, 4> lost{};
+  std::size_t lostCount = 0;
   std::uint64_t selected = kNoIdentifier;
   bool destroyed = false;
 };

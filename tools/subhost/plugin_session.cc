@@ -70,6 +70,7 @@ std::unique_ptr<PluginSession> PluginSession::start(const std::string& modulePat
 PluginSession::~PluginSession() {
   if (container != nullptr) container->closeStreams(false);
   for (StreamInterface* stream : services.takeStreams()) delete stream;
+  services.deleteLostStreams();
   if (plugin != nullptr) plugin->releaseReference();
 }
 
@@ -85,7 +86,9 @@ bool PluginSession::open(const std::string& url) {
 
 bool PluginSession::activate() {
   // A container has one presentation; an empty list gives 0, which it refuses.
-  return container->activatePresentation(container->getPresentations().at(0)) == kStatusOk;
+  // A stream the host could not record counts as a failed activation.
+  return container->activatePresentation(container->getPresentations().at(0)) == kStatusOk &&
+         !services.streamsLost();
 }
 
 StreamInfo PluginSession::describe(StreamInterface& stream) {

@@ -1,6 +1,7 @@
 #include "subhost.h"
 
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -193,10 +194,13 @@ int runCommand(const Options& options, const Console& console) {
 }  // namespace
 
 int runSubhost(int argc, const char* const* argv, const Console& console) {
-  const CommandLine commandLine = parseCommandLine(argc, argv, console.out, console.err);
-  if (!commandLine.options) return commandLine.exitStatus;
   try {
+    const CommandLine commandLine = parseCommandLine(argc, argv, console.out, console.err);
+    if (!commandLine.options) return commandLine.exitStatus;
     return runCommand(*commandLine.options, console);
+  } catch (const std::bad_alloc&) {
+    console.err << "subhost: out of memory\n";
+    return kExitRefused;
   } catch (const std::exception& error) {
     console.err << "subhost: " << error.what() << "\n";
     return kExitRefused;

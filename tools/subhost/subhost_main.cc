@@ -1,15 +1,18 @@
 // subhost: the reference host's command-line program.
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <new>
 #include <vector>
 
+#include "exit_status.h"
 #include "file_url.h"
 #include "platform/host_process.h"
 #include "subhost.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   Kelvo::platform::prepareStandardOutput();
   const std::vector<std::string> arguments = Kelvo::platform::commandLineArguments(argc, argv);
   std::vector<const char*> pointers;
@@ -23,4 +26,8 @@ int main(int argc, char** argv) {
                                         std::filesystem::current_path(ignored),
                                         Kelvo::platform::userLocaleName()};
   return Kelvo::subhost::runSubhost(static_cast<int>(pointers.size()), pointers.data(), console);
+} catch (const std::bad_alloc&) {
+  // Before the console exists: the command line or the paths ran out of memory.
+  std::fputs("subhost: out of memory\n", stderr);
+  return Kelvo::subhost::kExitRefused;
 }
