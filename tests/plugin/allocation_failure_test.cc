@@ -432,7 +432,9 @@ void lifecycle(const char* modulePath, const Sources& sources) {
   });
   see("references left " + std::to_string(inModule([&] { return plugin->releaseReference(); })));
   see("host heard destroying " + std::to_string(host.destroying) + ", destroyed " + std::to_string(host.destroyed));
-  inModule([&] { dlclose(module); });
+  // The module stays loaded: the process-wide bindings it made (logging,
+  // ICU) live as long as it does, and the leak check counts what it still
+  // holds as reachable.
 }
 
 struct LifecycleRun {
@@ -456,8 +458,10 @@ LifecycleRun runRefusing(std::uint64_t failAt, const Sources& sources) {
     dup2(err[1], STDERR_FILENO);
     alarm(120);  // a hang ends the run with SIGALRM
     // The logging library beside the module writes every message, so that
-    // its allocations are met too.
+    // its allocations are met too. The host loads it first, as subhost --log
+    // does: the address sanitizer's dlopen hides the module's own search path.
     setenv("KELVO_LOG", "/dev/null", 1);
+    if (dlopen(SUB_LOGGING_PATH, RTLD_NOW | RTLD_GLOBAL) == nullptr) wrong("the logging library did not load");
     gSeen.reserve(1 << 16);
     refused::arm(failAt);
     try {
