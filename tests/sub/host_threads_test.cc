@@ -156,29 +156,34 @@ TEST(HostThreads, FourThreadsUseTwoStreamsWhileAFifthClosesAndReopens) {
 class LockedClock final : public MediaClock {
  public:
   std::int32_t getMediaTime() override {
-    {
-      const std::lock_guard<std::mutex> guard(signal);
-      waiting = true;
-    }
+    std::unique_lock<std::mutex> guard(state);
+    waiting = true;
     changed.notify_all();
-    std::unique_lock<std::timed_mutex> held(hostLock, std::defer_lock);
-    if (!held.try_lock_for(std::chrono::seconds(20))) {
+    if (!changed.wait_for(guard, std::chrono::seconds(20), [&] { return !hostHolds; })) {
       ++gaveUp;
       return -1;
     }
     return 0;
   }
+  // The host's lock, taken and dropped by the test's own thread.
+  void holdHostLock(bool hold) {
+    {
+      const std::lock_guard<std::mutex> guard(state);
+      hostHolds = hold;
+    }
+    changed.notify_all();
+  }
   void awaitWaiter() {
-    std::unique_lock<std::mutex> guard(signal);
+    std::unique_lock<std::mutex> guard(state);
     changed.wait(guard, [&] { return waiting; });
   }
 
-  std::timed_mutex hostLock;
   std::atomic<int> gaveUp{0};
 
  private:
-  std::mutex signal;
+  std::mutex state;
   std::condition_variable changed;
+  bool hostHolds = false;
   bool waiting = false;
 };
 
@@ -210,13 +215,13 @@ TEST(HostThreads, SingleFieldQuestionsDoNotWaitForAReaderBlockedOnTheHostsClock)
     LockedClock clock;
     ASSERT_EQ(stream->setClock(&clock), kStatusOk);
 
-    clock.hostLock.lock();
+    clock.holdHostLock(true);
     Status readStatus = kStatusFailure;
     MediaChunk* chunk = nullptr;
     std::thread reader([&] { readStatus = stream->readStream(&chunk); });
     clock.awaitWaiter();  // the reader holds the container's lock now
     const bool answered = c.ask(stream);
-    clock.hostLock.unlock();
+    clock.holdHostLock(false);
     reader.join();
 
     EXPECT_TRUE(answered);
