@@ -103,12 +103,14 @@ const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
 // What one pass over the text learns: the samples, from the lines that hold
 // a byte beyond ASCII (time lines and lines of plain ASCII say nothing about
 // the code page), each of whole lines where it can; every byte value beyond
-// ASCII that occurs anywhere; and the number of zero bytes.
+// ASCII that occurs anywhere; and the zero bytes among the bytes read until
+// the samples were full.
 struct Scan {
   std::string icuSample;
   std::string sample;
   bool seen[256] = {};
   std::uint64_t zeros = 0;
+  std::uint64_t sampled = 0;  // the bytes read until the samples were full
 };
 
 // Appends a line to the ICU sample, cut at its size as the detector was measured.
@@ -134,7 +136,8 @@ Scan scanOf(const std::uint8_t* bytes, std::uint32_t count) {
   Scan scan;
   bool sampleFull = false;
   const std::uint8_t* const end = bytes + count;
-  for (const std::uint8_t* line = bytes; line < end;) {
+  const std::uint8_t* line = bytes;
+  while (line < end && !sampleFull) {
     const auto* newline = static_cast<const std::uint8_t*>(std::memchr(line, '\n', end - line));
     const std::uint8_t* const next = newline == nullptr ? end : newline + 1;
     bool beyondAscii = false;
@@ -152,8 +155,12 @@ Scan scanOf(const std::uint8_t* bytes, std::uint32_t count) {
     }
     line = next;
   }
+  scan.sampled = static_cast<std::uint64_t>(line - bytes);
+  // The rest only adds the byte values it holds.
+  for (const std::uint8_t* at = line; at < end; ++at) scan.seen[*at] = true;
   return scan;
 }
+
 // True when the sample's bytes beyond ASCII are mostly well-formed UTF-8.
 bool isMostlyUtf8(const std::string& sample) {
   const auto* const end = reinterpret_cast<const std::uint8_t*>(sample.data() + sample.size());
@@ -264,13 +271,30 @@ struct Reading {
   std::int32_t confidence = 0;
 };
 
+// A reading already scored: another code page that decodes the sample alike
+// at no lower penalty cannot do better in the same language.
+struct Scored {
+  std::u16string units;
+  std::vector<LanguageIndex> languages;
+  std::uint64_t penalty;
+};
+
+bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& units, LanguageIndex language,
+                   std::uint64_t penalty) {
+  return std::any_of(scored.begin(), scored.end(), [&](const Scored& reading) {
+    return reading.penalty <= penalty && reading.units == units &&
+           std::find(reading.languages.begin(), reading.languages.end(), language) != reading.languages.end();
+  });
+}
+
 // Scores the sample decoded from `name` in each of `languages`, and makes it
 // the best reading when it costs less than the best so far. A single-byte
 // code page also pays for each byte value of the text it does not define.
 void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>& languages, bool singleByte,
-           std::u16string& units, Reading* best) {
+           std::vector<Scored>& scored, Reading* best) {
   const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
   if (opened.converter == nullptr) return;
+  std::u16string units;
   std::uint64_t penalty = 0;
   if (singleByte) {
     char upper[128];
@@ -288,6 +312,7 @@ void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>&
   if (penalty >= best->cost) return;
   opened.decode(scan.sample.data(), scan.sample.size(), &units);
   for (const LanguageIndex language : languages) {
+    if (alreadyScored(scored, units, language, penalty)) continue;
     const TextCost text =
         costOf(units.data(), static_cast<std::uint32_t>(units.size()), language, best->cost - penalty);
     if (text.cost + penalty < best->cost) {
@@ -296,10 +321,10 @@ void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>&
       best->confidence = confidenceOf(text);
     }
   }
+  scored.push_back(Scored{std::move(units), languages, penalty});
 }
 
 }  // namespace
-
 
 std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
                                              const Quarnel::UCSDetLibrary& detector) {
@@ -314,23 +339,23 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
   // page fits at all) nothing is detected.
   const std::optional<DetectedCharset> opinion = icuOpinion(scan.icuSample, detector);
   if (!opinion) return std::nullopt;
-  if (isWide(opinion->name) && scan.zeros * kBytesPerZeroOfWideText >= count) return opinion;
+  if (isWide(opinion->name) && scan.zeros * kBytesPerZeroOfWideText >= scan.sampled) return opinion;
   const auto& languages = candidateLanguages();
-  std::u16string units;
+  std::vector<Scored> scored;
   Reading best;
   std::size_t first = kCandidateCount;
   if (!isWide(opinion->name) && !sameName(opinion->name, "UTF-8")) {
     for (first = 0; first < kCandidateCount && !sameName(kCandidates[first].name, opinion->name); ++first) {
     }
     if (first < kCandidateCount) {
-      score(scan, kCandidates[first].name, languages[first], kCandidates[first].singleByte, units, &best);
+      score(scan, kCandidates[first].name, languages[first], kCandidates[first].singleByte, scored, &best);
     } else {
       // A code page we hold no figures for is judged by its scripts alone.
-      score(scan, opinion->name.c_str(), {kNoLanguage}, false, units, &best);
+      score(scan, opinion->name.c_str(), {kNoLanguage}, false, scored, &best);
     }
   }
   for (std::size_t i = 0; i < kCandidateCount; ++i) {
-    if (i != first) score(scan, kCandidates[i].name, languages[i], kCandidates[i].singleByte, units, &best);
+    if (i != first) score(scan, kCandidates[i].name, languages[i], kCandidates[i].singleByte, scored, &best);
   }
   if (best.name == nullptr) return std::nullopt;
   return DetectedCharset{best.name, best.confidence};

@@ -89,31 +89,29 @@ char32_t nextOfUtf8(const char*& at) {
   return c;
 }
 
-// Every language's characters and pairs in one open-addressed table, keyed by
-// the language and the two characters (a single character has kSingle first).
+// Every language's characters and pairs, each language in an open-addressed
+// region of its own (small enough to stay in the cache while a text is
+// scored), keyed by the two characters; a single character has kSingle first.
 class CostTable final {
  public:
   CostTable() {
-    std::size_t entries = 0;
     for (const LanguageTable& language : kLanguageTables) {
-      entries += std::char_traits<char>::length(language.singleCosts);
-      entries += std::char_traits<char>::length(language.pairCosts);
-    }
-    while (capacity < entries * 2) capacity *= 2;
-    keys.assign(capacity, kEmpty);
-    costs.assign(capacity, 0);
-    LanguageIndex index = 0;
-    for (const LanguageTable& language : kLanguageTables) {
+      const std::size_t entries =
+          std::char_traits<char>::length(language.singleCosts) + std::char_traits<char>::length(language.pairCosts);
+      Region region{slots.size(), 64};
+      while (region.mask < entries * 2) region.mask *= 2;
+      slots.resize(slots.size() + region.mask, Slot{kEmpty, 0});
+      region.mask -= 1;
+      regions.push_back(region);
       const char* single = language.singles;
       for (const char* cost = language.singleCosts; *cost != 0; ++cost) {
-        insert(keyOf(index, kSingle, nextOfUtf8(single)), static_cast<std::uint8_t>(*cost - '#'));
+        insert(region, keyOf(kSingle, nextOfUtf8(single)), static_cast<std::uint8_t>(*cost - '#'));
       }
       const char* pair = language.pairs;
       for (const char* cost = language.pairCosts; *cost != 0; ++cost) {
         const char32_t first = nextOfUtf8(pair);
-        insert(keyOf(index, first, nextOfUtf8(pair)), static_cast<std::uint8_t>(*cost - '#'));
+        insert(region, keyOf(first, nextOfUtf8(pair)), static_cast<std::uint8_t>(*cost - '#'));
       }
-      ++index;
     }
   }
 
@@ -122,12 +120,14 @@ class CostTable final {
     return *table;
   }
 
-  // The cost stored for the key, or -1.
+  // The cost stored for the pair, or -1. Requires: `language` names a table.
   int find(LanguageIndex language, char32_t first, char32_t second) const {
-    const std::uint64_t key = keyOf(language, first, second);
-    for (std::size_t slot = hashOf(key);; slot = (slot + 1) & (capacity - 1)) {
-      if (keys[slot] == key) return costs[slot];
-      if (keys[slot] == kEmpty) return -1;
+    const Region& region = regions[static_cast<std::size_t>(language)];
+    const std::uint64_t key = keyOf(first, second);
+    for (std::size_t slot = hashOf(key, region);; slot = (slot + 1) & region.mask) {
+      const Slot& at = slots[region.first + slot];
+      if (at.key == key) return at.cost;
+      if (at.key == kEmpty) return -1;
     }
   }
 
@@ -137,24 +137,33 @@ class CostTable final {
   static constexpr char32_t kSingle = 0x3FFFFF;
   static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 
-  static std::uint64_t keyOf(LanguageIndex language, char32_t first, char32_t second) {
-    return (static_cast<std::uint64_t>(language) << 44) | (static_cast<std::uint64_t>(first) << 22) | second;
+  struct Slot {
+    std::uint64_t key;
+    std::uint8_t cost;
+  };
+  struct Region {
+    std::size_t first;  // its first slot
+    std::size_t mask;   // its size less one, a power of two less one
+  };
+
+  static std::uint64_t keyOf(char32_t first, char32_t second) {
+    return (static_cast<std::uint64_t>(first) << 22) | second;
   }
 
-  std::size_t hashOf(std::uint64_t key) const {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (capacity - 1);
+  static std::size_t hashOf(std::uint64_t key, const Region& region) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & region.mask;
   }
 
-  void insert(std::uint64_t key, std::uint8_t cost) {
-    std::size_t slot = hashOf(key);
-    while (keys[slot] != kEmpty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
-    keys[slot] = key;
-    costs[slot] = cost;
+  void insert(const Region& region, std::uint64_t key, std::uint8_t cost) {
+    std::size_t slot = hashOf(key, region);
+    while (slots[region.first + slot].key != kEmpty && slots[region.first + slot].key != key) {
+      slot = (slot + 1) & region.mask;
+    }
+    slots[region.first + slot] = Slot{key, cost};
   }
 
-  std::size_t capacity = 1024;
-  std::vector<std::uint64_t> keys;
-  std::vector<std::uint8_t> costs;
+  std::vector<Slot> slots;
+  std::vector<Region> regions;
 };
 
 // The cost of `c` after `previous` in `language`, and whether the language
@@ -168,13 +177,15 @@ std::uint32_t characterCost(const CostTable& table, LanguageIndex language, char
     if (c < 0x80) return kNoLanguageAsciiCost;
     return script == Script::kNone ? kNoLanguageSymbolCost : kNoLanguageLetterCost;
   }
+  const int pair = table.find(language, previous, c);
+  // Only characters beyond ASCII are counted as familiar or not.
+  if (pair >= 0 && c < 0x80) return static_cast<std::uint32_t>(pair);
   const int single = table.findSingle(language, c);
   // Ideographic writing uses thousands of characters, most of them rare: any
   // of them is familiar, and the costs tell common from rare.
   const Script script = scriptOf(c);
   *familiar = (single >= 0 && static_cast<std::uint32_t>(single) <= kFamiliarCost) || script == Script::kCjk ||
               script == Script::kHangul;
-  const int pair = table.find(language, previous, c);
   if (pair >= 0) return static_cast<std::uint32_t>(pair);
   if (single >= 0) return static_cast<std::uint32_t>(single) + kUnseenPairCost;
   return kUnknownCost;
@@ -196,6 +207,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
   TextCost result;
   char32_t previous = kSpace;
   Script wordScript = Script::kNone;
+  Script previousScript = Script::kNone;
   bool symbolAfterLetter = false;  // the previous character is a symbol that follows a letter
   for (std::uint32_t i = 0; i < count && result.cost <= bound; ++i) {
     char32_t c = units[i];
@@ -206,6 +218,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
       result.cost += kInvalidCharacterCost;
       ++result.characters;
       previous = kSpace;
+      previousScript = Script::kNone;
       wordScript = Script::kNone;
       symbolAfterLetter = false;
       continue;
@@ -219,7 +232,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
     const Script script = c == kSpace ? Script::kNone : scriptOf(c);
     if (script == Script::kNone || script == Script::kMark) {
       symbolAfterLetter =
-          script == Script::kNone && c != kSpace && !joinsWords(c) && scriptOf(previous) > Script::kMark;
+          script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
       if (c == kSpace) wordScript = Script::kNone;
     } else {
       if (symbolAfterLetter) result.cost += kSymbolInWordCost;
@@ -230,6 +243,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
         result.cost += kMixedScriptCost;
       }
     }
+    previousScript = script;
     if (c >= 0x80) {
       ++result.characters;
       if (familiar) ++result.familiar;
