@@ -337,9 +337,16 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
   // when zero bytes bear it out, and never otherwise.
   // Without an opinion (the detector is unusable, or finds that no code
   // page fits at all) nothing is detected.
-  const std::optional<DetectedCharset> opinion = icuOpinion(scan.icuSample, detector);
+  // Lines of a text with many zero bytes may be UTF-16 or UTF-32, whose
+  // line ends are not single bytes: ICU then judges the text's start, which
+  // keeps the characters' alignment.
+  const bool manyZeros = scan.zeros * kBytesPerZeroOfWideText >= scan.sampled;
+  const std::optional<DetectedCharset> opinion =
+      icuOpinion(manyZeros ? std::string(reinterpret_cast<const char*>(bytes), std::min(count, kIcuSampleBytes))
+                           : scan.icuSample,
+                 detector);
   if (!opinion) return std::nullopt;
-  if (isWide(opinion->name) && scan.zeros * kBytesPerZeroOfWideText >= scan.sampled) return opinion;
+  if (isWide(opinion->name) && manyZeros) return opinion;
   const auto& languages = candidateLanguages();
   std::vector<Scored> scored;
   Reading best;

@@ -288,5 +288,89 @@ TEST_F(ReadCorpus, SlovakInWindows1250ReadsAsWindows1250) {
   EXPECT_EQ(result.log, "327: Detected encoding windows-1250 (confidence 100)\n");
 }
 
+// The files of real translated sentences that the end-to-end tests read
+// (tests/subhost/data/translated), judged by the detector itself.
+class DetectTranslated : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* source = std::getenv("SUB_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "SUB_SOURCE_DIR is not set";
+    folder = std::filesystem::path(source) / "tests" / "subhost" / "data" / "translated";
+  }
+
+  std::string bytesOfFile(const std::string& name) const {
+    std::ifstream in(folder / (name + ".sub"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path folder;
+};
+
+// The code pages ICU's detector has no model for, or takes for another.
+TEST_F(DetectTranslated, CodePagesIcuLacksAreDetected) {
+  const struct {
+    const char* file;
+    const char* codePage;  // the file's, and the name detected
+  } rows[] = {
+      {"uk-koi8-u", "KOI8-U"},             // ICU: KOI8-R, which reads ґ, є, і, ї as box drawing
+      {"be-windows-1251", "windows-1251"},
+      {"lt-windows-1257", "windows-1257"},  // no model in ICU
+      {"lv-windows-1257", "windows-1257"},
+      {"et-windows-1257", "windows-1257"},
+      {"vi-windows-1258", "windows-1258"},  // no model in ICU
+      {"th-windows-874", "windows-874"},    // ICU: UTF-16BE, without a single zero byte
+      {"short-th-windows-874", "windows-874"},
+      {"short-uk-koi8-u", "KOI8-U"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string bytes = bytesOfFile(row.file);
+    ASSERT_FALSE(bytes.empty());
+    const auto detected = detect(bytes);
+    ASSERT_TRUE(detected.has_value());
+    EXPECT_EQ(detected->name, row.codePage);
+    EXPECT_TRUE(isTrusted(*detected));
+  }
+}
+
+// UTF-16 without a byte-order mark is taken only when zero bytes bear it out.
+TEST_F(DetectTranslated, Utf16OnlyWithZeroBytes) {
+  const std::string french = bytesOfFile("utf8-fr");
+  ASSERT_FALSE(french.empty());
+  for (const char* wide : {"UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(wide);
+    const auto detected = detect(encodeIn(wide, french));
+    ASSERT_TRUE(detected.has_value());
+    EXPECT_EQ(detected->name, wide);
+  }
+}
+
+// A first line longer than the sample is cut; the rest of it still decides.
+TEST_F(DetectTranslated, OneLineLongerThanTheSample) {
+  const LegacySubtitles& russian = sampleNamed("RussianWindows1251");
+  std::string line;
+  for (std::size_t i = 0; line.size() < 5000; ++i) line += std::string(russian.entries[i % russian.entries.size()]) + " ";
+  const std::string bytes = encodeIn("windows-1251", "00:00:01.00,00:00:02.00\n" + line + "\n");
+  const auto detected = detect(bytes);
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(detected->name, "windows-1251");
+}
+
+// A code page ICU names that we hold no figures for competes on its scripts
+// alone: Hebrew in ISO-8859-8 reads as it does in windows-1255.
+TEST_F(DetectTranslated, HebrewInIso8859_8ReadsRight) {
+  std::ifstream in(folder / "he-windows-1255.txt", std::ios::binary);
+  std::string sentences;
+  for (std::string line; std::getline(in, line);) {
+    // Points (niqqud) are not in ISO-8859-8: only the plain sentences are kept.
+    if (encodeIn("ISO-8859-8", line).find('\x1A') == std::string::npos) sentences += line + "\n";
+  }
+  ASSERT_GT(sentences.size(), 200u);
+  const std::string bytes = encodeIn("ISO-8859-8", sentences);
+  const auto detected = detect(bytes);
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(convertToUtf8(detected->name.c_str(), bytesOf(bytes), sizeOf(bytes)), sentences);
+}
+
 }  // namespace
 }  // namespace Kelvo
