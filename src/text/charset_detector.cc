@@ -40,10 +40,6 @@ constexpr std::uint32_t kUtf8SequencesPerStrayByte = 2;
 // those encodings hold one for every character.
 constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
 
-// A sample with fewer characters beyond ASCII than this is judged as if the
-// missing ones were unfamiliar: one letter is too little to go on.
-constexpr std::uint32_t kCharactersForConfidence = 6;
-
 // The code pages subtitles come in, each with the languages written in it.
 // On equal scores the one listed first wins, so each Windows code page comes
 // before the ISO one it extends (they read the same text alike when it holds
@@ -54,9 +50,9 @@ struct Candidate {
   bool singleByte;
 };
 constexpr Candidate kCandidates[] = {
-    {"windows-1250", "pl cs sk hu hr sl ro", true},
+    {"windows-1250", "pl cs sk hu hr sl ro sq", true},
     {"windows-1251", "ru uk be bg sr mk", true},
-    {"windows-1252", "fr de es pt it nl sv da fi et", true},
+    {"windows-1252", "fr de es pt it nl sv da fi is af sq et", true},
     {"windows-1253", "el", true},
     {"windows-1254", "tr", true},
     {"windows-1255", "he", true},
@@ -66,13 +62,13 @@ constexpr Candidate kCandidates[] = {
     {"windows-874", "th", true},
     {"KOI8-U", "uk ru", true},
     {"KOI8-R", "ru bg", true},
-    {"ISO-8859-1", "fr de es pt it nl sv da fi", true},
-    {"ISO-8859-2", "pl cs sk hu hr sl ro", true},
+    {"ISO-8859-1", "fr de es pt it nl sv da fi is af sq", true},
+    {"ISO-8859-2", "pl cs sk hu hr sl ro sq", true},
     {"ISO-8859-5", "ru uk be bg sr mk", true},
     {"ISO-8859-7", "el", true},
     {"ISO-8859-9", "tr", true},
     {"ISO-8859-13", "lt lv et", true},
-    {"ISO-8859-15", "fr de es pt it nl sv da fi et", true},
+    {"ISO-8859-15", "fr de es pt it nl sv da fi is af sq et", true},
     {"Shift_JIS", "ja", false},
     {"EUC-JP", "ja", false},
     {"GB18030", "zh_CN", false},
@@ -96,6 +92,16 @@ const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
       resolved->push_back(std::move(indices));
     }
     return resolved;
+  }();
+  return *languages;
+}
+
+// Every language of the tables, and none.
+const std::vector<LanguageIndex>& everyLanguage() {
+  static const auto* const languages = [] {
+    auto* all = new std::vector<LanguageIndex>{kNoLanguage};
+    for (LanguageIndex index = 0; index < languageCount(); ++index) all->push_back(index);
+    return all;
   }();
   return *languages;
 }
@@ -255,13 +261,10 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 // The share of the sample's characters beyond ASCII that the language often
-// writes, less the share of those it does not, in percent; a sample of fewer
-// than kCharactersForConfidence such characters counts as that many, so that
-// one or two letters are never trusted on their own.
+// writes, less the share of those it does not, in percent.
 std::int32_t confidenceOf(const TextCost& text) {
-  const std::uint64_t plausible =
-      text.familiar * 2 > text.characters ? std::uint64_t{text.familiar} * 2 - text.characters : 0;
-  return static_cast<std::int32_t>(plausible * 100 / std::max(text.characters, kCharactersForConfidence));
+  if (text.familiar * 2 <= text.characters) return 0;
+  return static_cast<std::int32_t>((std::uint64_t{text.familiar} * 2 - text.characters) * 100 / text.characters);
 }
 
 // The best reading found so far.
@@ -357,8 +360,9 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
     if (first < kCandidateCount) {
       score(scan, kCandidates[first].name, languages[first], kCandidates[first].singleByte, scored, &best);
     } else {
-      // A code page we hold no figures for is judged by its scripts alone.
-      score(scan, opinion->name.c_str(), {kNoLanguage}, false, scored, &best);
+      // A code page no candidate names is judged in every language we hold
+      // figures for, and by its scripts alone.
+      score(scan, opinion->name.c_str(), everyLanguage(), false, scored, &best);
     }
   }
   for (std::size_t i = 0; i < kCandidateCount; ++i) {

@@ -18,9 +18,9 @@ namespace Kelvo {
 
 // The confidence (0 to 100) from which a detection is trusted. A detection's
 // confidence is the share of the sample's characters beyond ASCII that the
-// winning language often writes, less the share of those it does not, with
-// fewer than six such characters counted as six: right readings of subtitle
-// dialogue score 90 and more; junk, and a single letter, below 20.
+// winning language often writes, less the share of those it does not: right
+// readings of subtitle dialogue score 90 and more, bytes that are no text
+// at all next to nothing.
 inline constexpr std::int32_t kTrustedCharsetConfidence = 20;
 
 struct DetectedCharset {

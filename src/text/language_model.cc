@@ -1,6 +1,7 @@
 #include "text/language_model.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ constexpr std::uint32_t kUnseenPairCost = 4;
 constexpr std::uint32_t kUnknownCost = 60;
 // A symbol between two letters, as a wrong code page makes of a letter.
 constexpr std::uint32_t kSymbolInWordCost = 30;
-// A letter of another script than the word's first letter.
+// A letter right after a letter of another script.
 constexpr std::uint32_t kMixedScriptCost = 40;
 // A character the language writes at least once in about 260,000 (2^-18).
 constexpr std::uint32_t kFamiliarCost = 36;
@@ -45,6 +46,7 @@ Script scriptOf(char32_t c) {
   if (c >= 0x300 && c <= 0x36F) return Script::kMark;
   if (c >= 0x370 && c <= 0x3FF) return c == 0x37E || c == 0x387 ? Script::kNone : Script::kGreek;
   if (c >= 0x400 && c <= 0x52F) return c >= 0x482 && c <= 0x489 ? Script::kMark : Script::kCyrillic;
+  if (c == 0x5BE || c == 0x5C0 || c == 0x5C3 || c == 0x5C6) return Script::kNone;  // Hebrew punctuation
   if (c >= 0x591 && c <= 0x5C7) return Script::kMark;
   if (c >= 0x5D0 && c <= 0x5F2) return Script::kHebrew;
   if ((c >= 0x610 && c <= 0x61A) || (c >= 0x64B && c <= 0x65F) || c == 0x670) return Script::kMark;
@@ -70,7 +72,8 @@ bool isInvalid(char32_t c) {
 
 // Marks that join the parts of a word: apostrophes, hyphens, the middle dot.
 bool joinsWords(char32_t c) {
-  return c == 0x2019 || c == 0x2018 || c == 0x2BC || c == 0xB7 || c == 0x2010 || c == 0x2011 || c == 0xAD;
+  return c == 0x2019 || c == 0x2018 || c == 0x2BC || c == 0xB7 || c == 0x2010 || c == 0x2011 || c == 0xAD ||
+         c == 0x5BE;
 }
 
 // ASCII other than letters, and spaces: what separates words.
@@ -202,11 +205,12 @@ LanguageIndex languageNamed(std::string_view code) {
   return kNoLanguage;
 }
 
+LanguageIndex languageCount() { return static_cast<LanguageIndex>(std::size(kLanguageTables)); }
+
 TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex language, std::uint64_t bound) {
   const CostTable& table = CostTable::instance();
   TextCost result;
   char32_t previous = kSpace;
-  Script wordScript = Script::kNone;
   Script previousScript = Script::kNone;
   bool symbolAfterLetter = false;  // the previous character is a symbol that follows a letter
   for (std::uint32_t i = 0; i < count && result.cost <= bound; ++i) {
@@ -219,7 +223,6 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
       ++result.characters;
       previous = kSpace;
       previousScript = Script::kNone;
-      wordScript = Script::kNone;
       symbolAfterLetter = false;
       continue;
     }
@@ -233,15 +236,12 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
     if (script == Script::kNone || script == Script::kMark) {
       symbolAfterLetter =
           script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
-      if (c == kSpace) wordScript = Script::kNone;
     } else {
       if (symbolAfterLetter) result.cost += kSymbolInWordCost;
       symbolAfterLetter = false;
-      if (wordScript == Script::kNone) {
-        wordScript = script;
-      } else if (wordScript != script) {
-        result.cost += kMixedScriptCost;
-      }
+      // Japanese writes kana and kanji side by side, and a hyphen or a mark
+      // may join a word to one of another script (Hebrew "ה־TLS").
+      if (previousScript > Script::kMark && previousScript != script) result.cost += kMixedScriptCost;
     }
     previousScript = script;
     if (c >= 0x80) {

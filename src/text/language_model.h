@@ -20,6 +20,9 @@ inline constexpr LanguageIndex kNoLanguage = -1;
 // The index of the language `code` ("pl", "zh_CN", ...), or kNoLanguage.
 LanguageIndex languageNamed(std::string_view code);
 
+// The number of languages; their indices run from 0 to one less.
+LanguageIndex languageCount();
+
 struct TextCost {
   std::uint64_t cost = 0;          // in half bits; lower is more plausible
   std::uint32_t characters = 0;    // characters beyond ASCII that were scored

@@ -26,7 +26,7 @@ LANGUAGES = {
     "pl": ["pl"], "cs": ["cs"], "sk": ["sk"], "hu": ["hu"], "hr": ["hr"], "sl": ["sl"], "ro": ["ro"],
     "ru": ["ru"], "uk": ["uk"], "be": ["be"], "bg": ["bg"], "sr": ["sr"], "mk": ["mk"],
     "fr": ["fr"], "de": ["de"], "es": ["es"], "pt": ["pt", "pt_BR"], "it": ["it"], "nl": ["nl"],
-    "sv": ["sv"], "da": ["da"], "fi": ["fi"],
+    "sv": ["sv"], "da": ["da"], "fi": ["fi"], "is": ["is"], "af": ["af"], "sq": ["sq"],
     "el": ["el"], "tr": ["tr"], "he": ["he"], "ar": ["ar"],
     "lt": ["lt"], "lv": ["lv"], "et": ["et"], "vi": ["vi"], "th": ["th"],
     "ja": ["ja"], "zh_CN": ["zh_CN", "zh_Hans"], "zh_TW": ["zh_TW", "zh_Hant", "zh_HK"], "ko": ["ko"],

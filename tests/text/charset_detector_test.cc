@@ -257,7 +257,7 @@ TEST_F(ReadCorpus, LegacyCodePageFilesReadAsTheirCodePage) {
   } rows[] = {
       // English with four ellipses (0x85) and a soft hyphen (0xAD).
       {"battlestar-galactica-s03e09-cp1252.sub", "windows-1252",
-       "327: Detected encoding windows-1252 (confidence 50)\n", "I should really\xE2\x80\xA6"},
+       "327: Detected encoding windows-1252 (confidence 60)\n", "I should really\xE2\x80\xA6"},
       // French whose first lines hold no byte 80-9F: ISO-8859-1 to the detector.
       {"negative/alexpoint-freaks-microdvd-cp1252-french.sub", "windows-1252",
        "327: Detected encoding windows-1252 (confidence 100)\n", "\xC5\x93"},

@@ -137,11 +137,12 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
        "ab\xEF\xBF\xBD\xEF\xBF\xBD"
        "cd\xEF\xBF\xBD",
        "327: Detected encoding windows-1258 (confidence 0)\n"},
-      // The first character is judged before the repair.
+      // The first character is judged before the repair. No code page reads
+      // 0x81 as anything a language writes.
       {"IllFormedStartFails",
-       "\xFF"
+       "\x81"
        "abc",
-       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding ISO-8859-13 (confidence 16)\n"},
+       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n"},
       // Nothing fits the bytes at all: repaired, and nothing to log.
       {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", ""},
       // No code page given, and the bytes are not UTF-8.
