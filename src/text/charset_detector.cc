@@ -45,8 +45,8 @@ constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
 // before the ISO one it extends (they read the same text alike when it holds
 // no byte 80-9F) and KOI8-U before KOI8-R (the same for Russian).
 struct Candidate {
-  const char* name;        // ICU's converter name
-  const char* languages;   // codes of language_tables.inc, separated by spaces
+  const char* name;       // ICU's converter name
+  const char* languages;  // codes of language_tables.inc, separated by spaces
   bool singleByte;
 };
 constexpr Candidate kCandidates[] = {
@@ -344,10 +344,9 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
   // line ends are not single bytes: ICU then judges the text's start, which
   // keeps the characters' alignment.
   const bool manyZeros = scan.zeros * kBytesPerZeroOfWideText >= scan.sampled;
-  const std::optional<DetectedCharset> opinion =
-      icuOpinion(manyZeros ? std::string(reinterpret_cast<const char*>(bytes), std::min(count, kIcuSampleBytes))
-                           : scan.icuSample,
-                 detector);
+  const std::optional<DetectedCharset> opinion = icuOpinion(
+      manyZeros ? std::string(reinterpret_cast<const char*>(bytes), std::min(count, kIcuSampleBytes)) : scan.icuSample,
+      detector);
   if (!opinion) return std::nullopt;
   if (isWide(opinion->name) && manyZeros) return opinion;
   const auto& languages = candidateLanguages();

@@ -72,8 +72,7 @@ bool isInvalid(char32_t c) {
 
 // Marks that join the parts of a word: apostrophes, hyphens, the middle dot.
 bool joinsWords(char32_t c) {
-  return c == 0x2019 || c == 0x2018 || c == 0x2BC || c == 0xB7 || c == 0x2010 || c == 0x2011 || c == 0xAD ||
-         c == 0x5BE;
+  return c == 0x2019 || c == 0x2018 || c == 0x2BC || c == 0xB7 || c == 0x2010 || c == 0x2011 || c == 0xAD || c == 0x5BE;
 }
 
 // ASCII other than letters, and spaces: what separates words.
@@ -234,8 +233,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
     result.cost += characterCost(table, language, previous, c, &familiar);
     const Script script = c == kSpace ? Script::kNone : scriptOf(c);
     if (script == Script::kNone || script == Script::kMark) {
-      symbolAfterLetter =
-          script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
+      symbolAfterLetter = script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
     } else {
       if (symbolAfterLetter) result.cost += kSymbolInWordCost;
       symbolAfterLetter = false;

@@ -24,9 +24,9 @@ LanguageIndex languageNamed(std::string_view code);
 LanguageIndex languageCount();
 
 struct TextCost {
-  std::uint64_t cost = 0;          // in half bits; lower is more plausible
-  std::uint32_t characters = 0;    // characters beyond ASCII that were scored
-  std::uint32_t familiar = 0;      // of them, those the language often writes
+  std::uint64_t cost = 0;        // in half bits; lower is more plausible
+  std::uint32_t characters = 0;  // characters beyond ASCII that were scored
+  std::uint32_t familiar = 0;    // of them, those the language often writes
 };
 
 // The cost of the `count` UTF-16 units at `units` as text in `language`.

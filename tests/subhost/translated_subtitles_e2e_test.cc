@@ -58,23 +58,21 @@ TEST_P(TranslatedSubtitles, EveryEntryReadsAsWritten) {
   EXPECT_EQ(texts, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TranslatedSubtitles, ::testing::ValuesIn(translatedFiles()),
-                         [](const auto& row) {
-                           std::string name = row.param;
-                           std::replace_if(
-                               name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                               '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, TranslatedSubtitles, ::testing::ValuesIn(translatedFiles()), [](const auto& row) {
+  std::string name = row.param;
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+});
 
 // Every code page of the set, and the files that need no detection, are there.
 TEST(TranslatedSubtitlesSet, HoldsEveryCodePageAndTheFilesThatNeedNoDetection) {
   const std::vector<std::string> names = translatedFiles();
   for (const char* codePage :
-       {"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
-        "windows-1256", "windows-1257", "windows-1258", "windows-874", "iso-8859-1", "iso-8859-2", "iso-8859-5",
-        "iso-8859-7", "iso-8859-9", "iso-8859-13", "iso-8859-15", "koi8-r", "koi8-u", "shift_jis", "euc-jp", "gbk",
-        "gb18030", "big5", "euc-kr", "ascii", "utf8"}) {
+       {"windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255", "windows-1256",
+        "windows-1257", "windows-1258", "windows-874",  "iso-8859-1",   "iso-8859-2",   "iso-8859-5",   "iso-8859-7",
+        "iso-8859-9",   "iso-8859-13",  "iso-8859-15",  "koi8-r",       "koi8-u",       "shift_jis",    "euc-jp",
+        "gbk",          "gb18030",      "big5",         "euc-kr",       "ascii",        "utf8"}) {
     SCOPED_TRACE(codePage);
     EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                             [&](const std::string& name) { return name.find(codePage) != std::string::npos; }));

@@ -283,8 +283,8 @@ TEST_F(ReadCorpus, SlovakInWindows1250ReadsAsWindows1250) {
   const ReadResult result = read(path);
   EXPECT_TRUE(result.ok);
   EXPECT_TRUE(result.text == convertToUtf8("windows-1250", bytesOf(bytes), sizeOf(bytes)));
-  EXPECT_NE(result.text.find("Prelo\xC5\xBEil"), std::string::npos);                 // "Preložil"
-  EXPECT_NE(result.text.find("vy\xC4\x8Disti\xC5\xA5"), std::string::npos);        // "vyčistiť"
+  EXPECT_NE(result.text.find("Prelo\xC5\xBEil"), std::string::npos);         // "Preložil"
+  EXPECT_NE(result.text.find("vy\xC4\x8Disti\xC5\xA5"), std::string::npos);  // "vyčistiť"
   EXPECT_EQ(result.log, "327: Detected encoding windows-1250 (confidence 100)\n");
 }
 
@@ -312,7 +312,7 @@ TEST_F(DetectTranslated, CodePagesIcuLacksAreDetected) {
     const char* file;
     const char* codePage;  // the file's, and the name detected
   } rows[] = {
-      {"uk-koi8-u", "KOI8-U"},             // ICU: KOI8-R, which reads ґ, є, і, ї as box drawing
+      {"uk-koi8-u", "KOI8-U"},  // ICU: KOI8-R, which reads ґ, є, і, ї as box drawing
       {"be-windows-1251", "windows-1251"},
       {"lt-windows-1257", "windows-1257"},  // no model in ICU
       {"lv-windows-1257", "windows-1257"},
@@ -349,7 +349,8 @@ TEST_F(DetectTranslated, Utf16OnlyWithZeroBytes) {
 TEST_F(DetectTranslated, OneLineLongerThanTheSample) {
   const LegacySubtitles& russian = sampleNamed("RussianWindows1251");
   std::string line;
-  for (std::size_t i = 0; line.size() < 5000; ++i) line += std::string(russian.entries[i % russian.entries.size()]) + " ";
+  for (std::size_t i = 0; line.size() < 5000; ++i)
+    line += std::string(russian.entries[i % russian.entries.size()]) + " ";
   const std::string bytes = encodeIn("windows-1251", "00:00:01.00,00:00:02.00\n" + line + "\n");
   const auto detected = detect(bytes);
   ASSERT_TRUE(detected.has_value());

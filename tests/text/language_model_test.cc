@@ -19,8 +19,8 @@ TextCost cost(std::u16string_view text, LanguageIndex language, std::uint64_t bo
 }
 
 TEST(LanguageModel, NamesItsLanguages) {
-  for (const char* code : {"pl", "cs", "ru", "uk", "el", "tr", "he", "ar", "lt", "lv", "et", "vi", "th", "ja", "zh_CN",
-                           "zh_TW", "ko"}) {
+  for (const char* code :
+       {"pl", "cs", "ru", "uk", "el", "tr", "he", "ar", "lt", "lv", "et", "vi", "th", "ja", "zh_CN", "zh_TW", "ko"}) {
     SCOPED_TRACE(code);
     EXPECT_NE(languageNamed(code), kNoLanguage);
   }
