@@ -1,7 +1,8 @@
 // The cost of detecting the code page of a film-length file that declares
 // none (1,500 entries, about 100 KB), beside the cost of converting it, for
-// each legacy code page of the reader's tests; and the whole read through
-// readTextFile with no code page configured.
+// each legacy code page of the reader's tests; the whole read through
+// readTextFile with no code page configured; and detection on a file of
+// 100 MB beside one plain pass over its bytes and its conversion.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -21,6 +22,7 @@ namespace {
 using Kelvo::testing::LegacySubtitles;
 
 constexpr std::size_t kFilmEntries = 1500;
+constexpr std::size_t kLargeFileBytes = 100 * 1000 * 1000;
 
 struct Film {
   std::string bytes;  // in the sample's code page
@@ -72,6 +74,26 @@ void BM_ReadTextFile(benchmark::State& state, const Film* film) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeOf(*film));
 }
 
+// The conversion readTextFile makes, which needs no memory beyond its result.
+void BM_ConvertInPieces(benchmark::State& state, const Film* film, const char* codePage) {
+  for (auto _ : state) {
+    Kelvo::String<unsigned char> utf8;
+    if (!Kelvo::convertToUtf8(codePage, bytesOf(*film), sizeOf(*film), &utf8)) state.SkipWithError("failed");
+    benchmark::DoNotOptimize(utf8.chars);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeOf(*film));
+}
+
+// The least a pass over every byte costs: counting the bytes beyond ASCII.
+void BM_PassOverBytes(benchmark::State& state, const Film* film) {
+  for (auto _ : state) {
+    std::size_t beyondAscii = 0;
+    for (const char byte : film->bytes) beyondAscii += static_cast<unsigned char>(byte) >> 7;
+    benchmark::DoNotOptimize(beyondAscii);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeOf(*film));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +112,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_ReadTextFile/" + name).c_str(), BM_ReadTextFile, film.get());
     films.push_back(std::move(film));
   }
+  // The Russian film repeated to 100 MB.
+  auto large = std::make_unique<Film>();
+  while (large->bytes.size() < kLargeFileBytes) large->bytes += films.front()->bytes;
+  benchmark::RegisterBenchmark("BM_DetectCharset/Large100MB", BM_DetectCharset, large.get())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PassOverBytes/Large100MB", BM_PassOverBytes, large.get())
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ConvertInPieces/Large100MB", BM_ConvertInPieces, large.get(),
+                               Kelvo::testing::legacySubtitles().front().detectedAs)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,16 @@
 #include "text/charset_detector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/encoding.h"
+#include "text/language_model.h"
 #include "text/ucnv_library.h"
 #include "text/ucsdet_library.h"
 
@@ -15,12 +20,14 @@ namespace {
 
 using Quarnel::UErrorCode;
 
-// The detector's cost grows with its sample, about 0.25 µs a byte, and must
-// stay below that of converting a film (about 90 µs for 1,500 entries in a
-// single-byte code page). 256 bytes of text lines were right as often as
-// 8 KiB over our test texts; only Slovak, which the detector has no profile
-// for, needed more (about 900) to be told from windows-1252.
-constexpr std::uint32_t kSampleBytes = 256;
+// ICU's detector costs about 0.25 µs a byte of its sample; 256 bytes of text
+// lines give its opinion, which decides between code pages that read the
+// sample alike.
+constexpr std::uint32_t kIcuSampleBytes = 256;
+
+// The bytes of text lines every candidate code page decodes and is scored
+// on: about 50 entries of dialogue, more than a short file holds.
+constexpr std::uint32_t kScoreSampleBytes = 2048;
 
 // A text with at least this many well-formed multi-byte sequences per stray
 // byte is UTF-8 with some damage. Legacy code pages stay well below it: in
@@ -28,33 +35,136 @@ constexpr std::uint32_t kSampleBytes = 256;
 // Shift_JIS and 1.0 for GBK on one line (0.35 over twenty entries).
 constexpr std::uint32_t kUtf8SequencesPerStrayByte = 2;
 
-// ICU names an ISO code page when its sample holds no byte 80-9F and the
-// Windows code page built on it otherwise. Subtitles hold no C1 control
-// characters, so such a byte anywhere in the text makes it the Windows one.
-struct WindowsTwin {
-  std::string_view iso;
-  const char* windows;
+// A text is taken for UTF-16 or UTF-32 without a byte-order mark only when
+// at least one byte in this many is zero: SUB time lines and spaces in
+// those encodings hold one for every character.
+constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
+
+// The code pages subtitles come in, each with the languages written in it.
+// On equal scores the one listed first wins, so each Windows code page comes
+// before the ISO one it extends (they read the same text alike when it holds
+// no byte 80-9F) and KOI8-U before KOI8-R (the same for Russian).
+struct Candidate {
+  const char* name;       // ICU's converter name
+  const char* languages;  // codes of language_tables.inc, separated by spaces
+  bool singleByte;
 };
-constexpr WindowsTwin kWindowsTwins[] = {
-    {"ISO-8859-1", "windows-1252"}, {"ISO-8859-2", "windows-1250"},   {"ISO-8859-7", "windows-1253"},
-    {"ISO-8859-8", "windows-1255"}, {"ISO-8859-8-I", "windows-1255"}, {"ISO-8859-9", "windows-1254"},
+constexpr Candidate kCandidates[] = {
+    {"windows-1250", "pl cs sk hu hr sl ro sq", true},
+    {"windows-1251", "ru uk be bg sr mk", true},
+    {"windows-1252", "fr de es pt it nl sv da fi is af sq et", true},
+    {"windows-1253", "el", true},
+    {"windows-1254", "tr", true},
+    {"windows-1255", "he", true},
+    {"windows-1256", "ar", true},
+    {"windows-1257", "lt lv et", true},
+    {"windows-1258", "vi", true},
+    {"windows-874", "th", true},
+    {"KOI8-U", "uk ru", true},
+    {"KOI8-R", "ru bg", true},
+    {"ISO-8859-1", "fr de es pt it nl sv da fi is af sq", true},
+    {"ISO-8859-2", "pl cs sk hu hr sl ro sq", true},
+    {"ISO-8859-5", "ru uk be bg sr mk", true},
+    {"ISO-8859-7", "el", true},
+    {"ISO-8859-9", "tr", true},
+    {"ISO-8859-13", "lt lv et", true},
+    {"ISO-8859-15", "fr de es pt it nl sv da fi is af sq et", true},
+    {"Shift_JIS", "ja", false},
+    {"EUC-JP", "ja", false},
+    {"GB18030", "zh_CN", false},
+    {"Big5", "zh_TW", false},
+    {"EUC-KR", "ko", false},
+};
+constexpr std::size_t kCandidateCount = std::size(kCandidates);
+
+// The language indices of each candidate, resolved once.
+const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
+  static const auto* const languages = [] {
+    auto* resolved = new std::vector<std::vector<LanguageIndex>>();
+    for (const Candidate& candidate : kCandidates) {
+      std::vector<LanguageIndex> indices;
+      std::string_view codes = candidate.languages;
+      while (!codes.empty()) {
+        const std::size_t space = codes.find(' ');
+        indices.push_back(languageNamed(codes.substr(0, space)));
+        codes = space == std::string_view::npos ? std::string_view() : codes.substr(space + 1);
+      }
+      resolved->push_back(std::move(indices));
+    }
+    return resolved;
+  }();
+  return *languages;
+}
+
+// Every language of the tables, and none.
+const std::vector<LanguageIndex>& everyLanguage() {
+  static const auto* const languages = [] {
+    auto* all = new std::vector<LanguageIndex>{kNoLanguage};
+    for (LanguageIndex index = 0; index < languageCount(); ++index) all->push_back(index);
+    return all;
+  }();
+  return *languages;
+}
+
+// What one pass over the text learns: the samples, from the lines that hold
+// a byte beyond ASCII (time lines and lines of plain ASCII say nothing about
+// the code page), each of whole lines where it can; every byte value beyond
+// ASCII that occurs anywhere; and the zero bytes among the bytes read until
+// the samples were full.
+struct Scan {
+  std::string icuSample;
+  std::string sample;
+  bool seen[256] = {};
+  std::uint64_t zeros = 0;
+  std::uint64_t sampled = 0;  // the bytes read until the samples were full
 };
 
-// The lines of the text that hold a byte beyond ASCII, up to kSampleBytes:
-// time lines and lines of plain ASCII say nothing about the code page.
-std::string sampleOf(const std::uint8_t* bytes, std::uint32_t count) {
-  std::string sample;
+// Appends a line to the ICU sample, cut at its size as the detector was measured.
+void appendCut(std::string& sample, const std::uint8_t* line, std::size_t length) {
+  if (sample.size() >= kIcuSampleBytes) return;
+  sample.append(reinterpret_cast<const char*>(line), std::min<std::size_t>(length, kIcuSampleBytes - sample.size()));
+}
+
+// Appends a whole line to the scored sample while it fits; only a first line
+// longer than the sample is cut, since a cut character would count against
+// every multi-byte code page.
+void appendWhole(std::string& sample, bool& full, const std::uint8_t* line, std::size_t length) {
+  if (full) return;
+  if (sample.size() + length > kScoreSampleBytes) {
+    full = true;
+    if (!sample.empty()) return;
+    length = kScoreSampleBytes;
+  }
+  sample.append(reinterpret_cast<const char*>(line), length);
+}
+
+Scan scanOf(const std::uint8_t* bytes, std::uint32_t count) {
+  Scan scan;
+  bool sampleFull = false;
   const std::uint8_t* const end = bytes + count;
-  for (const std::uint8_t* line = bytes; line < end && sample.size() < kSampleBytes;) {
+  const std::uint8_t* line = bytes;
+  while (line < end && !sampleFull) {
     const auto* newline = static_cast<const std::uint8_t*>(std::memchr(line, '\n', end - line));
     const std::uint8_t* const next = newline == nullptr ? end : newline + 1;
-    if (std::any_of(line, next, [](std::uint8_t byte) { return byte >= 0x80; })) {
-      sample.append(reinterpret_cast<const char*>(line),
-                    std::min<std::size_t>(next - line, kSampleBytes - sample.size()));
+    bool beyondAscii = false;
+    for (const std::uint8_t* at = line; at < next; ++at) {
+      if (*at >= 0x80) {
+        scan.seen[*at] = true;
+        beyondAscii = true;
+      } else if (*at == 0) {
+        ++scan.zeros;
+      }
+    }
+    if (beyondAscii) {
+      appendCut(scan.icuSample, line, next - line);
+      appendWhole(scan.sample, sampleFull, line, next - line);
     }
     line = next;
   }
-  return sample;
+  scan.sampled = static_cast<std::uint64_t>(line - bytes);
+  // The rest only adds the byte values it holds.
+  for (const std::uint8_t* at = line; at < end; ++at) scan.seen[*at] = true;
+  return scan;
 }
 
 // True when the sample's bytes beyond ASCII are mostly well-formed UTF-8.
@@ -76,10 +186,6 @@ bool isMostlyUtf8(const std::string& sample) {
   return wellFormed >= illFormed * kUtf8SequencesPerStrayByte;
 }
 
-bool holdsC1Bytes(const std::uint8_t* bytes, std::uint32_t count) {
-  return std::any_of(bytes, bytes + count, [](std::uint8_t byte) { return byte >= 0x80 && byte < 0xA0; });
-}
-
 // A detector opened through the binding, closed when this object dies.
 class OpenDetector final {
  public:
@@ -98,14 +204,41 @@ class OpenDetector final {
   Quarnel::UCharsetDetector* detector;
 };
 
-}  // namespace
+// A converter opened through the binding, closed when this object dies.
+class OpenConverter final {
+ public:
+  // Null when ICU does not know the name.
+  OpenConverter(const Quarnel::UCNVLibrary& binding, const char* name) : icu(binding) {
+    UErrorCode status = Quarnel::kUZeroError;
+    converter = icu.open(name, &status);
+    if (converter != nullptr && Quarnel::isFailure(status)) {
+      icu.close(converter);
+      converter = nullptr;
+    }
+  }
+  OpenConverter(const OpenConverter&) = delete;
+  OpenConverter& operator=(const OpenConverter&) = delete;
+  ~OpenConverter() {
+    if (converter != nullptr) icu.close(converter);
+  }
 
-std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
-                                             const Quarnel::UCSDetLibrary& detector) {
-  if (bytes == nullptr) return std::nullopt;
-  const std::string sample = sampleOf(bytes, count);
-  if (isMostlyUtf8(sample)) return std::nullopt;
+  // `count` bytes decoded into `*units`. Bytes the code page does not define
+  // become ICU's substitutes, which the scoring counts as invalid.
+  void decode(const char* bytes, std::size_t count, std::u16string* units) const {
+    units->resize(count * 2 + 2);  // no code page makes more than two units of a byte
+    Quarnel::UChar* target = units->data();
+    const char* source = bytes;
+    UErrorCode status = Quarnel::kUZeroError;
+    icu.toUnicode(converter, &target, units->data() + units->size(), &source, bytes + count, nullptr, 1, &status);
+    units->resize(target - units->data());
+  }
 
+  const Quarnel::UCNVLibrary& icu;
+  Quarnel::UConverter* converter;
+};
+
+// ICU's detector's opinion of the sample, or nothing when it has none or is unusable.
+std::optional<DetectedCharset> icuOpinion(const std::string& sample, const Quarnel::UCSDetLibrary& detector) {
   const OpenDetector opened(detector);
   if (opened.detector == nullptr) return std::nullopt;
   UErrorCode status = Quarnel::kUZeroError;
@@ -115,23 +248,133 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
   const char* name = detector.getName(match, &status);
   const std::int32_t confidence = detector.getConfidence(match, &status);
   if (name == nullptr || Quarnel::isFailure(status)) return std::nullopt;
-
   // Copied before the detector, which owns the name, is closed.
-  DetectedCharset detected{name, confidence};
-  for (const WindowsTwin& twin : kWindowsTwins) {
-    if (twin.iso == detected.name && holdsC1Bytes(bytes, count)) detected.name = twin.windows;
+  return DetectedCharset{name, confidence};
+}
+
+bool isWide(std::string_view name) { return name.substr(0, 6) == "UTF-16" || name.substr(0, 6) == "UTF-32"; }
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The share of the sample's characters beyond ASCII that the language often
+// writes, less the share of those it does not, in percent.
+std::int32_t confidenceOf(const TextCost& text) {
+  if (text.familiar * 2 <= text.characters) return 0;
+  return static_cast<std::int32_t>((std::uint64_t{text.familiar} * 2 - text.characters) * 100 / text.characters);
+}
+
+// The best reading found so far.
+struct Reading {
+  std::uint64_t cost = std::numeric_limits<std::uint64_t>::max();
+  const char* name = nullptr;
+  std::int32_t confidence = 0;
+};
+
+// A reading already scored: another code page that decodes the sample alike
+// at no lower penalty cannot do better in the same language.
+struct Scored {
+  std::u16string units;
+  std::vector<LanguageIndex> languages;
+  std::uint64_t penalty;
+};
+
+bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& units, LanguageIndex language,
+                   std::uint64_t penalty) {
+  return std::any_of(scored.begin(), scored.end(), [&](const Scored& reading) {
+    return reading.penalty <= penalty && reading.units == units &&
+           std::find(reading.languages.begin(), reading.languages.end(), language) != reading.languages.end();
+  });
+}
+
+// Scores the sample decoded from `name` in each of `languages`, and makes it
+// the best reading when it costs less than the best so far. A single-byte
+// code page also pays for each byte value of the text it does not define.
+void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>& languages, bool singleByte,
+           std::vector<Scored>& scored, Reading* best) {
+  const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
+  if (opened.converter == nullptr) return;
+  std::u16string units;
+  std::uint64_t penalty = 0;
+  if (singleByte) {
+    char upper[128];
+    for (int i = 0; i < 128; ++i) upper[i] = static_cast<char>(0x80 + i);
+    opened.decode(upper, sizeof upper, &units);
+    if (units.size() == sizeof upper) {
+      for (int i = 0; i < 128; ++i) {
+        const char16_t c = units[i];
+        if (scan.seen[0x80 + i] && ((c >= 0x80 && c < 0xA0) || c == 0xFFFD || c < 0x20)) {
+          penalty += kInvalidCharacterCost;
+        }
+      }
+    }
   }
-  return detected;
+  if (penalty >= best->cost) return;
+  opened.decode(scan.sample.data(), scan.sample.size(), &units);
+  for (const LanguageIndex language : languages) {
+    if (alreadyScored(scored, units, language, penalty)) continue;
+    const TextCost text =
+        costOf(units.data(), static_cast<std::uint32_t>(units.size()), language, best->cost - penalty);
+    if (text.cost + penalty < best->cost) {
+      best->cost = text.cost + penalty;
+      best->name = name;
+      best->confidence = confidenceOf(text);
+    }
+  }
+  scored.push_back(Scored{std::move(units), languages, penalty});
+}
+
+}  // namespace
+
+std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
+                                             const Quarnel::UCSDetLibrary& detector) {
+  if (bytes == nullptr) return std::nullopt;
+  const Scan scan = scanOf(bytes, count);
+  if (isMostlyUtf8(scan.sample)) return std::nullopt;
+
+  // ICU's opinion is scored first, so that it wins when another code page
+  // reads the sample alike. A UTF-16 or UTF-32 guess is taken as it stands
+  // when zero bytes bear it out, and never otherwise.
+  // Without an opinion (the detector is unusable, or finds that no code
+  // page fits at all) nothing is detected.
+  // Lines of a text with many zero bytes may be UTF-16 or UTF-32, whose
+  // line ends are not single bytes: ICU then judges the text's start, which
+  // keeps the characters' alignment.
+  const bool manyZeros = scan.zeros * kBytesPerZeroOfWideText >= scan.sampled;
+  const std::optional<DetectedCharset> opinion = icuOpinion(
+      manyZeros ? std::string(reinterpret_cast<const char*>(bytes), std::min(count, kIcuSampleBytes)) : scan.icuSample,
+      detector);
+  if (!opinion) return std::nullopt;
+  if (isWide(opinion->name) && manyZeros) return opinion;
+  const auto& languages = candidateLanguages();
+  std::vector<Scored> scored;
+  Reading best;
+  std::size_t first = kCandidateCount;
+  if (!isWide(opinion->name) && !sameName(opinion->name, "UTF-8")) {
+    for (first = 0; first < kCandidateCount && !sameName(kCandidates[first].name, opinion->name); ++first) {
+    }
+    if (first < kCandidateCount) {
+      score(scan, kCandidates[first].name, languages[first], kCandidates[first].singleByte, scored, &best);
+    } else {
+      // A code page no candidate names is judged in every language we hold
+      // figures for, and by its scripts alone.
+      score(scan, opinion->name.c_str(), everyLanguage(), false, scored, &best);
+    }
+  }
+  for (std::size_t i = 0; i < kCandidateCount; ++i) {
+    if (i != first) score(scan, kCandidates[i].name, languages[i], kCandidates[i].singleByte, scored, &best);
+  }
+  if (best.name == nullptr) return std::nullopt;
+  return DetectedCharset{best.name, best.confidence};
 }
 
 bool isTrusted(const DetectedCharset& detected) {
   if (detected.confidence < kTrustedCharsetConfidence) return false;
-  const Quarnel::UCNVLibrary& icu = *Quarnel::UCNVLibrary::instance();
-  UErrorCode status = Quarnel::kUZeroError;
-  Quarnel::UConverter* converter = icu.open(detected.name.c_str(), &status);
-  if (converter == nullptr) return false;
-  icu.close(converter);
-  return !Quarnel::isFailure(status);
+  const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), detected.name.c_str());
+  return opened.converter != nullptr;
 }
 
 }  // namespace Kelvo

@@ -1,7 +1,9 @@
 // Detecting the code page of a text that declares none (no signature, no code
-// page setting) and is not UTF-8: ICU's charset detector, reached through the
-// run-time binding, judges a sample of the text, and we decide whether its
-// answer is trusted. Free functions without state; any thread may call them.
+// page setting) and is not UTF-8. ICU's charset detector, reached through the
+// run-time binding, gives the first opinion; then the text is decoded in each
+// code page subtitles come in, through ICU's converters, and the reading that
+// is most plausible as a language written in that code page wins. Free
+// functions without state; any thread may call them.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +16,11 @@ class UCSDetLibrary;
 
 namespace Kelvo {
 
-// The confidence (0 to 100) from which a detection is trusted. Measured with
-// ICU 72 over 1,171 texts of 1 to 20 consecutive entries of subtitle dialogue
-// (nine samples, eight languages): from ten entries on every detection was
-// right, the least sure at 30 (KOI8-R). The 74 wrong ones all came from one
-// to five entries. Below 20 they outnumber the right ones, 28 to 14 (the
-// detector's floor is 10: any even-length text as UTF-16); from 20 on, each
-// band of five points holds at least four times as many right ones. Real
-// windows-1252 files were detected at 56 to 83.
+// The confidence (0 to 100) from which a detection is trusted. A detection's
+// confidence is the share of the sample's characters beyond ASCII that the
+// winning language often writes, less the share of those it does not: right
+// readings of subtitle dialogue score 90 and more, bytes that are no text
+// at all next to nothing.
 inline constexpr std::int32_t kTrustedCharsetConfidence = 20;
 
 struct DetectedCharset {
@@ -29,22 +28,29 @@ struct DetectedCharset {
   std::int32_t confidence = 0;  // 0 to 100
 };
 
-// The code page that ICU's detector, bound by `detector`, finds for the
-// `count` bytes at `bytes`. It judges the first 256 bytes of the lines that
-// hold a byte beyond ASCII, so that time lines and an English header do not
-// outvote the text. An ISO code page it names becomes the Windows one built on
-// it (windows-1252 for ISO-8859-1, ...) when a byte 80-9F occurs anywhere in
-// the text. Nothing when those lines are mostly UTF-8 (at least twice as many
-// well-formed multi-byte sequences as bytes that belong to none: valid UTF-8,
-// or UTF-8 with a few damaged bytes, which the detector would take for a
-// single-byte code page), when the detector is unusable, or when it names
-// nothing.
+// The code page of the `count` bytes at `bytes`. The sample judged is the
+// first lines that hold a byte beyond ASCII (time lines and an English header
+// say nothing about the code page): 256 bytes for ICU's detector, bound by
+// `detector`, and about 2 KiB, in whole lines, for the scoring. Every
+// candidate code page (windows-1250 to 1258, windows-874, ISO-8859-1, 2, 5,
+// 7, 9, 13 and 15, KOI8-R and KOI8-U, Shift_JIS, EUC-JP, GB18030, Big5,
+// EUC-KR, and the one ICU names) decodes the sample and is charged for it
+// under the languages written in it: rare letters and letter pairs, symbols
+// inside words, words of two scripts, control characters and bytes the code
+// page does not define, the last also for any such byte anywhere in the text.
+// The cheapest reading wins; on a tie, ICU's opinion, else the code page
+// listed first (a Windows code page before the ISO one it extends). A
+// UTF-16 or UTF-32 opinion stands only when at least one byte in eight is
+// zero and is never taken otherwise. Nothing when the lines are mostly UTF-8
+// (at least twice as many well-formed multi-byte sequences as bytes that
+// belong to none: valid UTF-8, or UTF-8 with a few damaged bytes), or when no
+// code page can be decoded at all, and when ICU's detector is unusable or
+// finds that no code page fits at all. Reads the text once.
 std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
                                              const Quarnel::UCSDetLibrary& detector);
 
 // True when `detected` has at least kTrustedCharsetConfidence and ICU's
-// converter library can decode its code page (the detector names a few, such
-// as "IBM420_ltr", that it cannot).
+// converter library can decode its code page.
 bool isTrusted(const DetectedCharset& detected);
 
 }  // namespace Kelvo

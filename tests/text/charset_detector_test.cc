@@ -99,11 +99,12 @@ TEST_P(ReadLegacySubtitles, DecodesTheDetectedCodePage) {
   const std::string bytes = encodeIn(sample.codePage, original);
   ASSERT_FALSE(isStrictUtf8(bytesOf(bytes), sizeOf(bytes)));
 
-  // The confidence ICU 72 gives each file.
+  // The confidence of each reading: the share of its characters beyond
+  // ASCII that the language often writes, less the share of the others.
   const std::map<std::string, int> confidences = {
-      {"RussianWindows1251", 59}, {"RussianKoi8r", 40},      {"CzechWindows1250", 41},
-      {"PolishWindows1250", 49},  {"FrenchWindows1252", 63}, {"GermanWindows1252", 85},
-      {"GreekIso8859_7", 50},     {"JapaneseShiftJis", 100}, {"ChineseGbk", 100},
+      {"RussianWindows1251", 100}, {"RussianKoi8r", 100},      {"CzechWindows1250", 100},
+      {"PolishWindows1250", 100},  {"FrenchWindows1252", 100}, {"GermanWindows1252", 100},
+      {"GreekIso8859_7", 100},     {"JapaneseShiftJis", 100},  {"ChineseGbk", 100},
   };
   const ReadResult result = readBytes(bytes);
   EXPECT_TRUE(result.ok);
@@ -125,7 +126,7 @@ TEST_F(ReadUndeclared, EnglishOpeningDoesNotOutvoteTheText) {
   const ReadResult result = readBytes(encodeIn("windows-1251", original));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.text, original);
-  EXPECT_EQ(result.log, "327: Detected encoding windows-1251 (confidence 42)\n");
+  EXPECT_EQ(result.log, "327: Detected encoding windows-1251 (confidence 100)\n");
 }
 
 TEST_F(ReadUndeclared, BytesOf80To9FAfterTheSampleMakeItTheWindowsCodePage) {
@@ -138,8 +139,8 @@ TEST_F(ReadUndeclared, BytesOf80To9FAfterTheSampleMakeItTheWindowsCodePage) {
     const char* iso;
     const char* log;
   } rows[] = {
-      {"FrenchWindows1252", "ISO-8859-1", "327: Detected encoding windows-1252 (confidence 63)\n"},
-      {"CzechWindows1250", "ISO-8859-2", "327: Detected encoding windows-1250 (confidence 45)\n"},
+      {"FrenchWindows1252", "ISO-8859-1", "327: Detected encoding windows-1252 (confidence 100)\n"},
+      {"CzechWindows1250", "ISO-8859-2", "327: Detected encoding windows-1250 (confidence 100)\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.sample);
@@ -256,10 +257,10 @@ TEST_F(ReadCorpus, LegacyCodePageFilesReadAsTheirCodePage) {
   } rows[] = {
       // English with four ellipses (0x85) and a soft hyphen (0xAD).
       {"battlestar-galactica-s03e09-cp1252.sub", "windows-1252",
-       "327: Detected encoding windows-1252 (confidence 56)\n", "I should really\xE2\x80\xA6"},
+       "327: Detected encoding windows-1252 (confidence 60)\n", "I should really\xE2\x80\xA6"},
       // French whose first lines hold no byte 80-9F: ISO-8859-1 to the detector.
       {"negative/alexpoint-freaks-microdvd-cp1252-french.sub", "windows-1252",
-       "327: Detected encoding windows-1252 (confidence 80)\n", "\xC5\x93"},
+       "327: Detected encoding windows-1252 (confidence 100)\n", "\xC5\x93"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
@@ -273,19 +274,103 @@ TEST_F(ReadCorpus, LegacyCodePageFilesReadAsTheirCodePage) {
   }
 }
 
-// Slovak, for which the detector has no profile of its own, needs about 900
-// bytes of text to be told from windows-1252 (measured); the sample is kept
-// smaller so that detecting stays cheaper than converting. Letters the two
-// code pages share (š, ž, á, é) come out right, the others (č, ľ) do not.
-TEST_F(ReadCorpus, SlovakInWindows1250IsTakenForWindows1252FromTheSample) {
+// Slovak, for which ICU's detector has no profile of its own, is taken for
+// windows-1252 by it; the letters the two code pages do not share (č, ľ, ť)
+// decide for windows-1250.
+TEST_F(ReadCorpus, SlovakInWindows1250ReadsAsWindows1250) {
   const auto path = corpus / "negative/swiftsubtitles-microdvd-cp1250-crlf.sub";
   const std::string bytes = contentsOf(path);
   const ReadResult result = read(path);
   EXPECT_TRUE(result.ok);
-  EXPECT_TRUE(result.text == convertToUtf8("windows-1252", bytesOf(bytes), sizeOf(bytes)));
-  EXPECT_NE(result.text.find("Prelo\xC5\xBEil"), std::string::npos);  // "Preložil"
-  EXPECT_NE(result.text.find("vy\xC3\xA8isti"), std::string::npos);   // "vyčistiť", č as è
-  EXPECT_EQ(result.log, "327: Detected encoding windows-1252 (confidence 39)\n");
+  EXPECT_TRUE(result.text == convertToUtf8("windows-1250", bytesOf(bytes), sizeOf(bytes)));
+  EXPECT_NE(result.text.find("Prelo\xC5\xBEil"), std::string::npos);         // "Preložil"
+  EXPECT_NE(result.text.find("vy\xC4\x8Disti\xC5\xA5"), std::string::npos);  // "vyčistiť"
+  EXPECT_EQ(result.log, "327: Detected encoding windows-1250 (confidence 100)\n");
+}
+
+// The files of real translated sentences that the end-to-end tests read
+// (tests/subhost/data/translated), judged by the detector itself.
+class DetectTranslated : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* source = std::getenv("SUB_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "SUB_SOURCE_DIR is not set";
+    folder = std::filesystem::path(source) / "tests" / "subhost" / "data" / "translated";
+  }
+
+  std::string bytesOfFile(const std::string& name) const {
+    std::ifstream in(folder / (name + ".sub"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path folder;
+};
+
+// The code pages ICU's detector has no model for, or takes for another.
+TEST_F(DetectTranslated, CodePagesIcuLacksAreDetected) {
+  const struct {
+    const char* file;
+    const char* codePage;  // the file's, and the name detected
+  } rows[] = {
+      {"uk-koi8-u", "KOI8-U"},  // ICU: KOI8-R, which reads ґ, є, і, ї as box drawing
+      {"be-windows-1251", "windows-1251"},
+      {"lt-windows-1257", "windows-1257"},  // no model in ICU
+      {"lv-windows-1257", "windows-1257"},
+      {"et-windows-1257", "windows-1257"},
+      {"vi-windows-1258", "windows-1258"},  // no model in ICU
+      {"th-windows-874", "windows-874"},    // ICU: UTF-16BE, without a single zero byte
+      {"short-th-windows-874", "windows-874"},
+      {"short-uk-koi8-u", "KOI8-U"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string bytes = bytesOfFile(row.file);
+    ASSERT_FALSE(bytes.empty());
+    const auto detected = detect(bytes);
+    ASSERT_TRUE(detected.has_value());
+    EXPECT_EQ(detected->name, row.codePage);
+    EXPECT_TRUE(isTrusted(*detected));
+  }
+}
+
+// UTF-16 without a byte-order mark is taken only when zero bytes bear it out.
+TEST_F(DetectTranslated, Utf16OnlyWithZeroBytes) {
+  const std::string french = bytesOfFile("utf8-fr");
+  ASSERT_FALSE(french.empty());
+  for (const char* wide : {"UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(wide);
+    const auto detected = detect(encodeIn(wide, french));
+    ASSERT_TRUE(detected.has_value());
+    EXPECT_EQ(detected->name, wide);
+  }
+}
+
+// A first line longer than the sample is cut; the rest of it still decides.
+TEST_F(DetectTranslated, OneLineLongerThanTheSample) {
+  const LegacySubtitles& russian = sampleNamed("RussianWindows1251");
+  std::string line;
+  for (std::size_t i = 0; line.size() < 5000; ++i)
+    line += std::string(russian.entries[i % russian.entries.size()]) + " ";
+  const std::string bytes = encodeIn("windows-1251", "00:00:01.00,00:00:02.00\n" + line + "\n");
+  const auto detected = detect(bytes);
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(detected->name, "windows-1251");
+}
+
+// A code page ICU names that we hold no figures for competes on its scripts
+// alone: Hebrew in ISO-8859-8 reads as it does in windows-1255.
+TEST_F(DetectTranslated, HebrewInIso8859_8ReadsRight) {
+  std::ifstream in(folder / "he-windows-1255.txt", std::ios::binary);
+  std::string sentences;
+  for (std::string line; std::getline(in, line);) {
+    // Points (niqqud) are not in ISO-8859-8: only the plain sentences are kept.
+    if (encodeIn("ISO-8859-8", line).find('\x1A') == std::string::npos) sentences += line + "\n";
+  }
+  ASSERT_GT(sentences.size(), 200u);
+  const std::string bytes = encodeIn("ISO-8859-8", sentences);
+  const auto detected = detect(bytes);
+  ASSERT_TRUE(detected.has_value());
+  EXPECT_EQ(convertToUtf8(detected->name.c_str(), bytesOf(bytes), sizeOf(bytes)), sentences);
 }
 
 }  // namespace

@@ -136,17 +136,18 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
        std::nullopt, nullptr, -1, true,
        "ab\xEF\xBF\xBD\xEF\xBF\xBD"
        "cd\xEF\xBF\xBD",
-       "327: Detected encoding UTF-16BE (confidence 10)\n"},
-      // The first character is judged before the repair.
+       "327: Detected encoding windows-1258 (confidence 0)\n"},
+      // The first character is judged before the repair. No code page reads
+      // 0x81 as anything a language writes.
       {"IllFormedStartFails",
-       "\xFF"
+       "\x81"
        "abc",
-       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding UTF-16BE (confidence 10)\n"},
+       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n"},
       // Nothing fits the bytes at all: repaired, and nothing to log.
       {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", ""},
       // No code page given, and the bytes are not UTF-8.
       {"UndeclaredCodePageDetected", "\xCF\xF0\xE8\xE2\xE5\xF2", std::nullopt, nullptr, -1, true,
-       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "327: Detected encoding windows-1251 (confidence 85)\n"},
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "327: Detected encoding windows-1251 (confidence 100)\n"},
       {"CodePageSettingWinsOverDetection", "\xCF\xF0\xE8\xE2\xE5\xF2", std::nullopt, "windows-1252", -1, true,
        "\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", ""},
       {"SingleLetter", "a", std::nullopt, nullptr, -1, true, "a", ""},
