@@ -1,12 +1,14 @@
 // StreamInterface: an elementary stream of a container as the host sees it.
 // The host calls these operations by position: keep their order. The base
-// supplies the default bodies; a stream class supplies the pure ones.
+// supplies the default bodies; a stream class supplies the pure ones. The
+// host deletes a stream it holds through destruct() (deleteObject).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 
+#include "framework/boundary_abi.h"
 #include "framework/node_list.h"
 #include "framework/portable_string.h"
 #include "framework/properties.h"
@@ -30,10 +32,9 @@ class StreamInterface {
       : containerId(ownerContainerId), streamId(id), tag(streamTag) {}
   StreamInterface(const StreamInterface&) = delete;
   StreamInterface& operator=(const StreamInterface&) = delete;
-  virtual ~StreamInterface() {
-    const std::lock_guard<std::recursive_mutex> guard(lock);
-    linkedStreams.clear();
-  }
+
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) = 0;
 
   virtual std::uint32_t reservedA() = 0;
   // Writes the value pair through both pointers.
@@ -51,20 +52,22 @@ class StreamInterface {
   virtual ImageProperties* getProperties() = 0;
   virtual std::uint32_t getStreamType() = 0;
   virtual std::uint32_t getStreamTag() { return tag; }
-  // The linked streams whose relation flags hold every bit of `mask`, in key
-  // order. The caller owns the list.
-  virtual List<StreamInterface*> getLinkedStreams(std::uint32_t mask) {
-    return guarded(List<StreamInterface*>(), [&] {
-      List<StreamInterface*> found;
-      {
-        const std::lock_guard<std::recursive_mutex> guard(lock);
-        for (const auto& [key, link] : linkedStreams) {
-          if ((link.relationFlags & mask) == mask) found.append(link.stream);
+  // Builds at `result` the linked streams whose relation flags hold every bit
+  // of `mask`, in key order, and returns `result`. The caller owns the list.
+  virtual List<StreamInterface*>* getLinkedStreamsInto(List<StreamInterface*>* result, std::uint32_t mask) {
+    return buildResult(result, [&] {
+      return guarded(List<StreamInterface*>(), [&] {
+        List<StreamInterface*> found;
+        {
+          const std::lock_guard<std::recursive_mutex> guard(lock);
+          for (const auto& [key, link] : linkedStreams) {
+            if ((link.relationFlags & mask) == mask) found.append(link.stream);
+          }
         }
-      }
-      List<StreamInterface*> result(found, List<StreamInterface*>::NodeAllocator::instance());
-      found.clear();
-      return result;
+        List<StreamInterface*> copy(found, List<StreamInterface*>::NodeAllocator::instance());
+        found.clear();
+        return copy;
+      });
     });
   }
   virtual Status setClock(MediaClock* clock) = 0;
@@ -91,6 +94,11 @@ class StreamInterface {
   virtual std::uint32_t getValueB() { return valueB; }
   virtual bool queryContainerOption(std::uint32_t /*option*/) { return false; }
 
+  // getLinkedStreamsInto's result as a value.
+  List<StreamInterface*> getLinkedStreams(std::uint32_t mask) {
+    return receiveResult<List<StreamInterface*>>([&](auto* result) { return getLinkedStreamsInto(result, mask); });
+  }
+
   std::int32_t streamNumber = 0;
   std::uint64_t containerId;
   std::uint64_t streamId;
@@ -103,6 +111,12 @@ class StreamInterface {
   std::map<std::uint64_t, LinkedStream> linkedStreams;
   std::uint32_t tag;
   std::uint32_t currentTime = 0;  // end of the last delivered chunk, ms
+
+ protected:
+  ~StreamInterface() {
+    const std::lock_guard<std::recursive_mutex> guard(lock);
+    linkedStreams.clear();
+  }
 };
 
 }  // namespace Kelvo
