@@ -73,7 +73,9 @@ class ContainerInterface {
     return receiveResult<String<unsigned char>>([&](auto* result) { return getMimeTypeInto(result, index); });
   }
 
-  ContainerOwner* owner = nullptr;
+  // The host's compiler starts the fields of an 8-byte aligned object 8
+  // bytes in, after a padded table pointer.
+  alignas(8) ContainerOwner* owner = nullptr;
   std::uint64_t containerId = 0;
 
  protected:

@@ -99,7 +99,9 @@ class StreamInterface {
     return receiveResult<List<StreamInterface*>>([&](auto* result) { return getLinkedStreamsInto(result, mask); });
   }
 
-  std::int32_t streamNumber = 0;
+  // The host's compiler starts the fields of an 8-byte aligned object 8
+  // bytes in, after a padded table pointer.
+  alignas(8) std::int32_t streamNumber = 0;
   std::uint64_t containerId;
   std::uint64_t streamId;
   bool stateFlag = false;

@@ -77,7 +77,9 @@ class ImageProperties final : public Properties {
     return destructObject(this, flags, [this] { this->~ImageProperties(); });
   }
 
-  std::int32_t width = 0;
+  // The record is 8-byte aligned (its rectangle of doubles), and the host's
+  // compiler then starts its fields 8 bytes in, after a padded table pointer.
+  alignas(8) std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t factorA = 1;
   std::int32_t factorB = 1;
