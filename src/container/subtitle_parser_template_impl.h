@@ -246,7 +246,7 @@ SubtitleParserTemplate<P>::OverlayStream::~OverlayStream() = default;
 
 template <typename P>
 void* SubtitleParserTemplate<P>::OverlayStream::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->~OverlayStream(); });
+  return destructObject(this, flags, [this] { this->OverlayStream::~OverlayStream(); });
 }
 
 template <typename P>

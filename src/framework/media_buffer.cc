@@ -16,7 +16,7 @@ void IBufferAllocator::setOption(std::int32_t value) { option = value; }
 MediaBuffer::MediaBuffer() = default;
 
 void* MediaBuffer::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->~MediaBuffer(); });
+  return destructObject(this, flags, [this] { this->MediaBuffer::~MediaBuffer(); });
 }
 
 MediaBuffer::~MediaBuffer() {
@@ -51,7 +51,7 @@ MediaChunk::MediaChunk(IBufferAllocator* owner) : allocator(owner) {}
 MediaChunk::~MediaChunk() = default;
 
 void* MediaChunk::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->~MediaChunk(); });
+  return destructObject(this, flags, [this] { this->MediaChunk::~MediaChunk(); });
 }
 
 void MediaChunk::dispose() { allocator->releaseBuffer(this); }
@@ -61,7 +61,7 @@ MediaBufferAllocator::MediaBufferAllocator() { option = 8; }
 MediaBufferAllocator::~MediaBufferAllocator() = default;
 
 void* MediaBufferAllocator::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->~MediaBufferAllocator(); });
+  return destructObject(this, flags, [this] { this->MediaBufferAllocator::~MediaBufferAllocator(); });
 }
 
 MediaBuffer* MediaBufferAllocator::acquire(std::uint32_t, std::uint32_t, std::uint32_t) { return nullptr; }

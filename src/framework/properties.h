@@ -36,7 +36,7 @@ class RectInt final : public Rect<std::int32_t> {
  public:
   using Rect::Rect;
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~RectInt(); });
+    return destructObject(this, flags, [this] { this->RectInt::~RectInt(); });
   }
   std::int32_t width() const override { return span(left, right); }
   std::int32_t height() const override { return span(top, bottom); }
@@ -53,7 +53,7 @@ class RectFloat final : public Rect<double> {
  public:
   using Rect::Rect;
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~RectFloat(); });
+    return destructObject(this, flags, [this] { this->RectFloat::~RectFloat(); });
   }
   double width() const override { return right - left; }
   double height() const override { return bottom - top; }
@@ -74,7 +74,7 @@ class Properties {
 class ImageProperties final : public Properties {
  public:
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~ImageProperties(); });
+    return destructObject(this, flags, [this] { this->ImageProperties::~ImageProperties(); });
   }
 
   // The record is 8-byte aligned (its rectangle of doubles), and the host's
@@ -93,7 +93,7 @@ class ImageProperties final : public Properties {
 class AudioProperties final : public Properties {
  public:
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~AudioProperties(); });
+    return destructObject(this, flags, [this] { this->AudioProperties::~AudioProperties(); });
   }
 
   std::int32_t valueA = 0;

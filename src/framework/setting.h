@@ -24,7 +24,7 @@ class Setting final {
   }
   // The table's destructor slot.
   virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->~Setting(); });
+    return destructObject(this, flags, [this] { this->Setting::~Setting(); });
   }
 
   std::int32_t kind;

@@ -23,7 +23,7 @@ class StandardAllocator {
 
   // The table's destructor slot. The allocator has no state to release.
   virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->~StandardAllocator(); });
+    return destructObject(this, flags, [this] { this->StandardAllocator::~StandardAllocator(); });
   }
 
   // Returns an uninitialised array of `count` objects. Throws std::bad_alloc

@@ -79,7 +79,7 @@ SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
 SUBContainer::~SUBContainer() { mimeTypes.clear(); }
 
 void* SUBContainer::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->~SUBContainer(); });
+  return destructObject(this, flags, [this] { this->SUBContainer::~SUBContainer(); });
 }
 
 Status SUBContainer::queryInterface(String<char>& id, void** interfaceOut) {

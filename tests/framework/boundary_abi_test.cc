@@ -37,7 +37,7 @@ class Tracked final {
   explicit Tracked(int* destroyed) : destroyedCount(destroyed) {}
   ~Tracked() { ++*destroyedCount; }
   virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->~Tracked(); });
+    return destructObject(this, flags, [this] { this->Tracked::~Tracked(); });
   }
   int* destroyedCount;
 };

@@ -21,7 +21,7 @@ std::uint8_t* block(std::uint32_t size) { return new std::uint8_t[size](); }
 class RecordingAllocator final : public IBufferAllocator {
  public:
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~RecordingAllocator(); });
+    return destructObject(this, flags, [this] { this->RecordingAllocator::~RecordingAllocator(); });
   }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {

@@ -36,7 +36,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
   ~FakeContainer() { note("destroyed"); }
 
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~FakeContainer(); });
+    return destructObject(this, flags, [this] { this->FakeContainer::~FakeContainer(); });
   }
 
   Status queryInterface(String<char>& id, void** interfaceOut) override {

@@ -19,7 +19,7 @@ namespace Kelvo::testing {
 class CountingAllocator final : public IBufferAllocator {
  public:
   void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~CountingAllocator(); });
+    return destructObject(this, flags, [this] { this->CountingAllocator::~CountingAllocator(); });
   }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
