@@ -4,6 +4,7 @@
 // and releases the plug-in. It prints the module's path, two fixed answers of
 // its own objects, and how many chunks it read.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "container/container_interface.h"
@@ -52,7 +53,11 @@ using GetPluginFn = int (*)(Kelvo::PluginHost* host, Kelvo::Plugin** pluginOut);
 GetPluginFn loadModule(const char* path) {
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(path);
-  return module == nullptr ? nullptr : reinterpret_cast<GetPluginFn>(GetProcAddress(module, "_getPlugin"));
+  if (module == nullptr) return nullptr;
+  const FARPROC entry = GetProcAddress(module, "_getPlugin");
+  GetPluginFn getPlugin = nullptr;
+  std::memcpy(&getPlugin, &entry, sizeof getPlugin);  // the entry's real type
+  return getPlugin;
 #else
   void* module = dlopen(path, RTLD_NOW);
   return module == nullptr ? nullptr : reinterpret_cast<GetPluginFn>(dlsym(module, "_getPlugin"));
