@@ -42,7 +42,7 @@ class HostRig {
   HostRig& operator=(const HostRig&) = delete;
   ~HostRig() {
     container->closeStreams(false);
-    for (StreamInterface* stream : owner.added) delete stream;
+    for (StreamInterface* stream : owner.added) deleteObject(stream);
     plugin->releaseReference();
   }
 

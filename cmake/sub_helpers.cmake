@@ -12,6 +12,12 @@ else()
     # cannot happen (a known false positive of its -Wrestrict).
     target_compile_options(sub_flags INTERFACE -Wno-restrict)
   endif()
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A host built with the platform's compiler keeps the stack only 4-byte
+    # aligned at a call: every function assumes no more on entry and realigns
+    # where it keeps wider values on the stack.
+    target_compile_options(sub_flags INTERFACE -mincoming-stack-boundary=2)
+  endif()
 endif()
 
 if(SUB_SANITIZE)

@@ -16,6 +16,8 @@ set(SUB_HOST_HEADERS
   src/plugin/boundary.h
   src/container/container_interface.h
   src/container/stream_interface.h
+  src/framework/boundary_abi.h
+  src/framework/buffer_lock.h
   src/framework/media_buffer.h
   src/framework/node_list.h
   src/framework/portable_string.h

@@ -15,6 +15,7 @@
 
 #include "framework/media_buffer.h"
 #include "fuzz_support.h"
+#include "local_objects.h"
 #include "plugin/status.h"
 #include "sub/sub_container.h"
 #include "text/encoding.h"
@@ -41,7 +42,7 @@ class Player {
     SUB_FUZZ_CHECK(container_->closeStreams(false) == kStatusOk);
     // Chunks may outlive the streams; they go back to the container's allocator.
     disposeAll();
-    for (Kelvo::StreamInterface* stream : owner_.added) delete stream;
+    for (Kelvo::StreamInterface* stream : owner_.added) Kelvo::deleteObject(stream);
     SUB_FUZZ_CHECK(container_->releaseReference() == 0);
   }
 
@@ -112,7 +113,7 @@ class Player {
 
   // Returns true when the stream reported its end.
   bool read(Kelvo::StreamInterface& stream) {
-    Kelvo::MediaChunk unset(nullptr);
+    Kelvo::testing::LocalChunk unset(nullptr);
     Kelvo::MediaChunk* chunk = &unset;
     const Kelvo::Status status = stream.readStream(&chunk);
     SUB_FUZZ_CHECK(status == kStatusOk || status == kStatusNotYet);

@@ -1,6 +1,7 @@
 // StreamInterface: an elementary stream of a container as the host sees it.
 // The host calls these operations by position: keep their order. The base
-// supplies the default bodies; a stream class supplies the pure ones.
+// supplies the default bodies; a stream class supplies the pure ones. The
+// host deletes a stream it holds through destruct() (deleteObject).
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "framework/boundary_abi.h"
 #include "framework/node_list.h"
 #include "framework/portable_string.h"
 #include "framework/properties.h"
@@ -31,10 +33,9 @@ class StreamInterface {
       : containerId(ownerContainerId), streamId(id), tag(streamTag) {}
   StreamInterface(const StreamInterface&) = delete;
   StreamInterface& operator=(const StreamInterface&) = delete;
-  virtual ~StreamInterface() {
-    const std::lock_guard<std::recursive_mutex> guard(lock);
-    linkedStreams.clear();
-  }
+
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) = 0;
 
   virtual std::uint32_t reservedA() = 0;
   // Writes the value pair through both pointers.
@@ -52,20 +53,22 @@ class StreamInterface {
   virtual ImageProperties* getProperties() = 0;
   virtual std::uint32_t getStreamType() = 0;
   virtual std::uint32_t getStreamTag() { return tag; }
-  // The linked streams whose relation flags hold every bit of `mask`, in key
-  // order. The caller owns the list.
-  virtual List<StreamInterface*> getLinkedStreams(std::uint32_t mask) {
-    return guarded(List<StreamInterface*>(), [&] {
-      List<StreamInterface*> found;
-      {
-        const std::lock_guard<std::recursive_mutex> guard(lock);
-        for (const auto& [key, link] : linkedStreams) {
-          if ((link.relationFlags & mask) == mask) found.append(link.stream);
+  // Builds at `result` the linked streams whose relation flags hold every bit
+  // of `mask`, in key order, and returns `result`. The caller owns the list.
+  virtual List<StreamInterface*>* getLinkedStreamsInto(List<StreamInterface*>* result, std::uint32_t mask) {
+    return buildResult(result, [&] {
+      return guarded(List<StreamInterface*>(), [&] {
+        List<StreamInterface*> found;
+        {
+          const std::lock_guard<std::recursive_mutex> guard(lock);
+          for (const auto& [key, link] : linkedStreams) {
+            if ((link.relationFlags & mask) == mask) found.append(link.stream);
+          }
         }
-      }
-      List<StreamInterface*> result(found, List<StreamInterface*>::NodeAllocator::instance());
-      found.clear();
-      return result;
+        List<StreamInterface*> copy(found, List<StreamInterface*>::NodeAllocator::instance());
+        found.clear();
+        return copy;
+      });
     });
   }
   virtual Status setClock(MediaClock* clock) = 0;
@@ -92,7 +95,14 @@ class StreamInterface {
   virtual std::uint32_t getValueB() { return valueB; }
   virtual bool queryContainerOption(std::uint32_t /*option*/) { return false; }
 
-  std::int32_t streamNumber = 0;
+  // getLinkedStreamsInto's result as a value.
+  List<StreamInterface*> getLinkedStreams(std::uint32_t mask) {
+    return receiveResult<List<StreamInterface*>>([&](auto* result) { return getLinkedStreamsInto(result, mask); });
+  }
+
+  // The host's compiler starts the fields of an 8-byte aligned object 8
+  // bytes in, after a padded table pointer.
+  alignas(8) std::int32_t streamNumber = 0;
   std::uint64_t containerId;
   std::uint64_t streamId;
   bool stateFlag = false;
@@ -105,6 +115,12 @@ class StreamInterface {
   std::map<std::uint64_t, LinkedStream> linkedStreams;
   std::uint32_t tag;
   std::atomic<std::uint32_t> currentTime{0};  // end of the last delivered chunk, ms; read without a lock
+
+ protected:
+  ~StreamInterface() {
+    const std::lock_guard<std::recursive_mutex> guard(lock);
+    linkedStreams.clear();
+  }
 };
 
 }  // namespace Kelvo

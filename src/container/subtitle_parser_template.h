@@ -30,12 +30,11 @@ class SubtitleParserTemplate : public ContainerInterface {
   class OverlayStream;
 
   SubtitleParserTemplate();
-  ~SubtitleParserTemplate() override;
 
-  String<unsigned char> getUrl() override;
+  String<unsigned char>* getUrlInto(String<unsigned char>* result) override;
   std::uint32_t containerReserved() override;
-  List<std::uint64_t> getPresentations() override;
-  String<unsigned char> getPresentationName(std::uint64_t presentation) override;
+  List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) override;
+  String<unsigned char>* getPresentationNameInto(String<unsigned char>* result, std::uint64_t presentation) override;
   // Announces every stream not announced before to the owner, in identifier
   // order (the owner takes each over once), and selects among all the
   // container's streams the one whose language (and region) best matches the
@@ -72,6 +71,10 @@ class SubtitleParserTemplate : public ContainerInterface {
   // Closed streams that were never announced: no host holds them, so the
   // container deletes them when it dies.
   std::vector<OverlayStream*> unannouncedClosed;
+
+ protected:
+  // Destroyed as part of the parser class P, through its destruct slot.
+  ~SubtitleParserTemplate();
 };
 
 // The one elementary stream of an opened subtitle file: its entries as timed
@@ -84,7 +87,8 @@ class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
   OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, const std::vector<MediaChunk*>& sorted,
                 EntryTimes sortedTimes, const String<unsigned char>& streamName, const String<char>& streamLanguage,
                 const String<char>& streamRegion);
-  ~OverlayStream() override;
+  ~OverlayStream();
+  void* destruct(std::uint32_t flags) override;
 
   std::uint32_t reservedA() override;
   bool getStreamInfo(String<unsigned char>* nameOut, String<char>* languageOut, String<char>* regionOut,

@@ -70,9 +70,9 @@ SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
     for (MediaChunk* entry : stream->entries) bufferAllocator->releaseBuffer(entry);
     stream->entries.clear();
     stream->times.clear();
-    if (!stream->announced) delete stream;
+    if (!stream->announced) deleteObject(stream);
   }
-  for (OverlayStream* stream : unannouncedClosed) delete stream;
+  for (OverlayStream* stream : unannouncedClosed) deleteObject(stream);
   delete bufferAllocator;
   preferredLanguage.clear();
   streams.clear();
@@ -80,8 +80,9 @@ SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
 }
 
 template <typename P>
-String<unsigned char> SubtitleParserTemplate<P>::getUrl() {
-  return guarded(String<unsigned char>(), [&] { return String<unsigned char>(url); });
+String<unsigned char>* SubtitleParserTemplate<P>::getUrlInto(String<unsigned char>* result) {
+  return buildResult(result,
+                     [&] { return guarded(String<unsigned char>(), [&] { return String<unsigned char>(url); }); });
 }
 
 template <typename P>
@@ -90,20 +91,24 @@ std::uint32_t SubtitleParserTemplate<P>::containerReserved() {
 }
 
 template <typename P>
-List<std::uint64_t> SubtitleParserTemplate<P>::getPresentations() {
-  return guarded(List<std::uint64_t>(), [&] {
-    if (presentationId == kNoIdentifier && owner != nullptr) presentationId = owner->newIdentifier();
-    List<std::uint64_t> local;
-    local.append(presentationId);
-    List<std::uint64_t> result(local, List<std::uint64_t>::NodeAllocator::instance());
-    local.clear();
-    return result;
+List<std::uint64_t>* SubtitleParserTemplate<P>::getPresentationsInto(List<std::uint64_t>* result) {
+  return buildResult(result, [&] {
+    return guarded(List<std::uint64_t>(), [&] {
+      if (presentationId == kNoIdentifier && owner != nullptr) presentationId = owner->newIdentifier();
+      List<std::uint64_t> local;
+      local.append(presentationId);
+      List<std::uint64_t> copy(local, List<std::uint64_t>::NodeAllocator::instance());
+      local.clear();
+      return copy;
+    });
   });
 }
 
 template <typename P>
-String<unsigned char> SubtitleParserTemplate<P>::getPresentationName(std::uint64_t /*presentation*/) {
-  return guarded(String<unsigned char>(), [] { return String<unsigned char>::fromView(""); });
+String<unsigned char>* SubtitleParserTemplate<P>::getPresentationNameInto(String<unsigned char>* result,
+                                                                          std::uint64_t /*presentation*/) {
+  return buildResult(
+      result, [] { return guarded(String<unsigned char>(), [] { return String<unsigned char>::fromView(""); }); });
 }
 
 template <typename P>
@@ -238,6 +243,11 @@ SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* 
 
 template <typename P>
 SubtitleParserTemplate<P>::OverlayStream::~OverlayStream() = default;
+
+template <typename P>
+void* SubtitleParserTemplate<P>::OverlayStream::destruct(std::uint32_t flags) {
+  return destructObject(this, flags, [this] { this->OverlayStream::~OverlayStream(); });
+}
 
 template <typename P>
 std::uint32_t SubtitleParserTemplate<P>::OverlayStream::reservedA() {

@@ -6,11 +6,18 @@ namespace Kelvo {
 
 IBufferAllocator::~IBufferAllocator() = default;
 
-bool IBufferAllocator::accepts(String<unsigned char> /*value*/) { return false; }
+bool IBufferAllocator::accepts(StringValue<unsigned char> value) {
+  const String<unsigned char> owned = String<unsigned char>::adopting(value);  // freed on return
+  return false;
+}
 
 void IBufferAllocator::setOption(std::int32_t value) { option = value; }
 
 MediaBuffer::MediaBuffer() = default;
+
+void* MediaBuffer::destruct(std::uint32_t flags) {
+  return destructObject(this, flags, [this] { this->MediaBuffer::~MediaBuffer(); });
+}
 
 MediaBuffer::~MediaBuffer() {
   // A destruction waits for a thread that still holds the lock.
@@ -43,11 +50,19 @@ MediaChunk::MediaChunk(IBufferAllocator* owner) : allocator(owner) {}
 
 MediaChunk::~MediaChunk() = default;
 
+void* MediaChunk::destruct(std::uint32_t flags) {
+  return destructObject(this, flags, [this] { this->MediaChunk::~MediaChunk(); });
+}
+
 void MediaChunk::dispose() { allocator->releaseBuffer(this); }
 
 MediaBufferAllocator::MediaBufferAllocator() { option = 8; }
 
 MediaBufferAllocator::~MediaBufferAllocator() = default;
+
+void* MediaBufferAllocator::destruct(std::uint32_t flags) {
+  return destructObject(this, flags, [this] { this->MediaBufferAllocator::~MediaBufferAllocator(); });
+}
 
 MediaBuffer* MediaBufferAllocator::acquire(std::uint32_t, std::uint32_t, std::uint32_t) { return nullptr; }
 
@@ -56,7 +71,7 @@ void MediaBufferAllocator::releaseBuffer(MediaBuffer* buffer) {
   // Every block is freed, a zero-sized one included, so none is ever lost.
   delete[] buffer->lockData();
   buffer->unlockData();
-  delete buffer;
+  deleteObject(buffer);
 }
 
 MediaChunk* MediaBufferAllocator::createChunk(std::uint8_t* block, std::uint32_t size) {

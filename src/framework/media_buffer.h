@@ -6,8 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
+#include "framework/boundary_abi.h"
+#include "framework/buffer_lock.h"
 #include "framework/portable_string.h"
 #include "framework/properties.h"
 
@@ -21,9 +22,11 @@ class IBufferAllocator {
   IBufferAllocator() = default;
   IBufferAllocator(const IBufferAllocator&) = delete;
   IBufferAllocator& operator=(const IBufferAllocator&) = delete;
-  virtual ~IBufferAllocator();
-  // Answers false; releases its by-value argument.
-  virtual bool accepts(String<unsigned char> value);
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) = 0;
+  // Answers false; releases its by-value argument (handed over as a
+  // StringValue: pass a String and it gives its characters away).
+  virtual bool accepts(StringValue<unsigned char> value);
   // Stores `option`.
   virtual void setOption(std::int32_t value);
   virtual MediaBuffer* acquire(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
@@ -31,16 +34,21 @@ class IBufferAllocator {
   virtual void releaseBuffer(MediaBuffer* buffer) = 0;
 
   std::int32_t option = 0;
+
+ protected:
+  ~IBufferAllocator();
 };
 
-// A byte block guarded by a recursive lock.
+// A byte block guarded by a recursive lock. A buffer made with new ends
+// through destruct(kDestructFreesMemory) (deleteObject), a chunk through dispose().
 class MediaBuffer {
  public:
   MediaBuffer();
   MediaBuffer(const MediaBuffer&) = delete;
   MediaBuffer& operator=(const MediaBuffer&) = delete;
-  // Waits for a thread that holds the lock; does not free `payload`.
-  virtual ~MediaBuffer();
+  // The table's destructor slot: waits for a thread that holds the lock;
+  // does not free `payload`.
+  virtual void* destruct(std::uint32_t flags);
   // Stores the block and its size; takes no lock, frees no previous block.
   virtual void setBuffer(std::uint8_t* block, std::uint32_t size);
   // Gives the buffer back; a plain buffer only takes and drops its lock.
@@ -54,15 +62,20 @@ class MediaBuffer {
   std::uint32_t dataLength = 0;  // meaningful bytes in `payload`
   std::uint32_t bufferSize = 0;  // size of the block at `payload`, in bytes
   std::uint8_t* payload = nullptr;
-  std::recursive_mutex mutex;
+  BufferLock mutex;
   String<unsigned char> auxText;
+
+ protected:
+  ~MediaBuffer();
 };
 
-// A timed media buffer bound to the allocator that made it.
-class MediaChunk final : public MediaBuffer {
+// A timed media buffer bound to the allocator that made it. Not final: a host
+// holding a MediaChunk pointer still calls every operation through the table,
+// since the module exports none of them.
+class MediaChunk : public MediaBuffer {
  public:
   explicit MediaChunk(IBufferAllocator* owner);
-  ~MediaChunk() override;
+  void* destruct(std::uint32_t flags) override;
   // Hands the chunk to its allocator's releaseBuffer(); the chunk is gone after.
   void dispose() override;
 
@@ -72,6 +85,9 @@ class MediaChunk final : public MediaBuffer {
   IBufferAllocator* allocator;
   ImageProperties imageProperties;
   AudioProperties audioProperties;
+
+ protected:
+  ~MediaChunk();
 };
 
 }  // namespace Kelvo

@@ -11,7 +11,8 @@ namespace Kelvo {
 class MediaBufferAllocator final : public IBufferAllocator {
  public:
   MediaBufferAllocator();
-  ~MediaBufferAllocator() override;
+  ~MediaBufferAllocator();
+  void* destruct(std::uint32_t flags) override;
   // Answers null for any arguments.
   MediaBuffer* acquire(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
   // Frees the buffer's block (array form, under the buffer's lock, so it waits

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "framework/standard_allocator.h"
 
@@ -39,6 +40,9 @@ class List {
     other.tail = nullptr;
     other.nodeCount = 0;
   }
+
+  // Takes `other`'s nodes and allocator over; `other` is left empty.
+  static List takenFrom(List& other) { return List(std::move(other)); }
 
   List(const List& other) = delete;
   List& operator=(const List&) = delete;

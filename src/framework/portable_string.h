@@ -16,6 +16,22 @@
 
 namespace Kelvo {
 
+// A String's three fields as a trivially copyable record: how a String passed
+// by value travels across the host boundary. The receiver adopts it into a
+// String (String::adopting) and so frees it. Building one from a String takes
+// the characters over, leaving the source null.
+template <typename T>
+class String;
+
+template <typename T>
+struct StringValue {
+  StringValue(String<T>&& from);  // NOLINT(google-explicit-constructor): a String converts as it is handed over
+
+  T* chars;
+  std::uint32_t length;
+  StandardAllocator<T>* allocator;
+};
+
 template <typename T>
 class String {
   static_assert(sizeof(T) == 1, "String holds byte-sized code units");
@@ -49,6 +65,12 @@ class String {
     return String(reinterpret_cast<const T*>(text.data()), static_cast<std::uint32_t>(text.size()),
                   StandardAllocator<T>::instance());
   }
+
+  // Takes `other`'s characters and allocator over; `other` becomes null.
+  static String takenFrom(String& other) { return String(TakeOver{}, other); }
+
+  // Takes over the characters and allocator of a String passed by value.
+  static String adopting(const StringValue<T>& value) { return String(value); }
 
   String& operator=(const String&) = delete;  // assign() states whose allocator is kept
 
@@ -119,6 +141,13 @@ class String {
   StandardAllocator<T>* allocator;
 
  private:
+  struct TakeOver {};
+  String(TakeOver, String& other) : chars(other.chars), length(other.length), allocator(other.allocator) {
+    other.chars = nullptr;
+    other.length = 0;
+  }
+  explicit String(const StringValue<T>& value) : chars(value.chars), length(value.length), allocator(value.allocator) {}
+
   static const char* asChars(const T* text) { return reinterpret_cast<const char*>(text); }
 
   void copyFrom(const T* text, std::uint32_t count) {
@@ -130,6 +159,12 @@ class String {
     length = count;
   }
 };
+
+template <typename T>
+StringValue<T>::StringValue(String<T>&& from) : chars(from.chars), length(from.length), allocator(from.allocator) {
+  from.chars = nullptr;
+  from.length = 0;
+}
 
 // Orders String keys of a map descending, through greaterThan.
 template <typename T>

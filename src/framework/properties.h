@@ -3,7 +3,10 @@
 // defaults; the host reads them and the plug-in never reads them back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "framework/boundary_abi.h"
 
 namespace Kelvo {
 
@@ -14,7 +17,8 @@ class Rect {
   Rect(T l, T t, T r, T b) : left(l), top(t), right(r), bottom(b) {}
   Rect(const Rect&) = default;
   Rect& operator=(const Rect&) = default;
-  virtual ~Rect() = default;
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) = 0;
   virtual T width() const = 0;
   virtual T height() const = 0;
 
@@ -22,12 +26,18 @@ class Rect {
   T top{};
   T right{};
   T bottom{};
+
+ protected:
+  ~Rect() = default;
 };
 
 // A pixel rectangle: both edges count, so an all-zero rectangle is 1 by 1.
 class RectInt final : public Rect<std::int32_t> {
  public:
   using Rect::Rect;
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->RectInt::~RectInt(); });
+  }
   std::int32_t width() const override { return span(left, right); }
   std::int32_t height() const override { return span(top, bottom); }
 
@@ -42,6 +52,9 @@ class RectInt final : public Rect<std::int32_t> {
 class RectFloat final : public Rect<double> {
  public:
   using Rect::Rect;
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->RectFloat::~RectFloat(); });
+  }
   double width() const override { return right - left; }
   double height() const override { return bottom - top; }
 };
@@ -51,12 +64,22 @@ class Properties {
   Properties() = default;
   Properties(const Properties&) = default;
   Properties& operator=(const Properties&) = default;
-  virtual ~Properties() = default;
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) = 0;
+
+ protected:
+  ~Properties() = default;
 };
 
 class ImageProperties final : public Properties {
  public:
-  std::int32_t width = 0;
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->ImageProperties::~ImageProperties(); });
+  }
+
+  // The record is 8-byte aligned (its rectangle of doubles), and the host's
+  // compiler then starts its fields 8 bytes in, after a padded table pointer.
+  alignas(8) std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t factorA = 1;
   std::int32_t factorB = 1;
@@ -69,6 +92,10 @@ class ImageProperties final : public Properties {
 
 class AudioProperties final : public Properties {
  public:
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->AudioProperties::~AudioProperties(); });
+  }
+
   std::int32_t valueA = 0;
   std::int32_t valueB = 0;
 };

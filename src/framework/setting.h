@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "framework/boundary_abi.h"
 #include "framework/portable_string.h"
 
 namespace Kelvo {
 
-class Setting {
+class Setting final {
  public:
   // Copies both names onto the process-wide char allocator.
   Setting(std::int32_t settingKind, const String<char>& settingGroup, const String<char>& settingName)
@@ -17,9 +18,13 @@ class Setting {
         name(settingName, StandardAllocator<char>::instance()) {}
   Setting(const Setting&) = delete;
   Setting& operator=(const Setting&) = delete;
-  virtual ~Setting() {
+  ~Setting() {
     name.clear();
     group.clear();
+  }
+  // The table's destructor slot.
+  virtual void* destruct(std::uint32_t flags) {
+    return destructObject(this, flags, [this] { this->Setting::~Setting(); });
   }
 
   std::int32_t kind;

@@ -10,12 +10,21 @@
 #include <limits>
 #include <new>
 
+#include "framework/boundary_abi.h"
+
 namespace Kelvo {
 
 template <typename T>
 class StandardAllocator {
  public:
-  virtual ~StandardAllocator() = default;
+  StandardAllocator() = default;
+  StandardAllocator(const StandardAllocator&) = delete;
+  StandardAllocator& operator=(const StandardAllocator&) = delete;
+
+  // The table's destructor slot. The allocator has no state to release.
+  virtual void* destruct(std::uint32_t flags) {
+    return destructObject(this, flags, [this] { this->StandardAllocator::~StandardAllocator(); });
+  }
 
   // Returns an uninitialised array of `count` objects. Throws std::bad_alloc
   // when memory runs out or the byte size of `count` objects overflows; never
@@ -34,6 +43,9 @@ class StandardAllocator {
     static StandardAllocator allocator;
     return &allocator;
   }
+
+ protected:
+  ~StandardAllocator() = default;
 };
 
 }  // namespace Kelvo

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/boundary_abi.h"
 #include "framework/portable_string.h"
 #include "framework/setting.h"
 
@@ -38,8 +39,8 @@ struct SettingValue {
     struct {
       std::int32_t first;
       std::int32_t second;
-    } ratio;                // kSettingTypeRatio
-    String<char>* text;     // kSettingTypeString: owned by the owner
+    } ratio;             // kSettingTypeRatio
+    String<char>* text;  // kSettingTypeString: owned by the owner
   } payload;
 };
 static_assert(offsetof(SettingValue, type) == 0);
@@ -55,14 +56,20 @@ class ContainerOwner {
  public:
   // A new identifier, distinct per call; kNoIdentifier means none.
   virtual std::uint64_t newIdentifier() = 0;
-  // The viewer's language: a code, optionally "-" and a region code. The
-  // caller frees the result through its own allocator.
-  virtual String<char> getPreferredLanguage() = 0;
+  // Builds at `result` the viewer's language (a code, optionally "-" and a
+  // region code) and returns `result`. The caller frees it through the
+  // String's own allocator.
+  virtual String<char>* getPreferredLanguageInto(String<char>* result) = 0;
   // Answers `setting` into `value`, always writing the type tag.
   virtual void getSetting(Setting& setting, SettingValue* value) = 0;
   virtual void streamAdded(StreamInterface* stream) = 0;
   virtual void streamRemoved(std::uint64_t streamId) = 0;
   virtual void selectStream(std::uint64_t streamId, std::uint32_t flag) = 0;
+
+  // getPreferredLanguageInto's result as a value.
+  String<char> getPreferredLanguage() {
+    return receiveResult<String<char>>([this](auto* result) { return getPreferredLanguageInto(result); });
+  }
 
  protected:
   ~ContainerOwner() = default;

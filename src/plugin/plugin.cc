@@ -14,7 +14,7 @@ std::int32_t Plugin::releaseReference() {
   PluginHost* const notified = host;
   Plugin* const self = this;
   if (notified != nullptr) notified->pluginDestroying(self);
-  delete this;
+  destruct(kDestructFreesMemory);
   if (notified != nullptr) notified->pluginDestroyed(self);
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/boundary_abi.h"
 #include "framework/portable_string.h"
 #include "plugin/host_interfaces.h"
 #include "plugin/status.h"
@@ -17,7 +18,10 @@ class Plugin {
   explicit Plugin(PluginHost* pluginHost);
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
-  virtual ~Plugin();
+
+  // The table's destructor slot: destroys the whole plug-in object, bypassing
+  // the count and the host's notifications.
+  virtual void* destruct(std::uint32_t flags) = 0;
 
   // Adds one reference; returns the new count.
   virtual std::int32_t addReference();
@@ -36,6 +40,9 @@ class Plugin {
   std::int32_t referenceCount = 1;
   PluginHost* host;
   std::int32_t reservedValue = 0;
+
+ protected:
+  ~Plugin();
 };
 
 }  // namespace Kelvo

@@ -78,6 +78,10 @@ SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
 
 SUBContainer::~SUBContainer() { mimeTypes.clear(); }
 
+void* SUBContainer::destruct(std::uint32_t flags) {
+  return destructObject(this, flags, [this] { this->SUBContainer::~SUBContainer(); });
+}
+
 Status SUBContainer::queryInterface(String<char>& id, void** interfaceOut) {
   if (interfaceOut == nullptr) return kStatusNoInterface;
   *interfaceOut = nullptr;
@@ -172,10 +176,12 @@ std::int32_t SUBContainer::lookupMimeType(String<unsigned char>& mimeType) {
 
 std::uint32_t SUBContainer::getMimeTypeCount() { return static_cast<std::uint32_t>(mimeTypes.size()); }
 
-String<unsigned char> SUBContainer::getMimeType(std::uint32_t index) {
-  return guarded(String<unsigned char>(), [&] {
-    if (index >= mimeTypes.size()) return String<unsigned char>::fromView("");
-    return String<unsigned char>(std::next(mimeTypes.begin(), index)->first);
+String<unsigned char>* SUBContainer::getMimeTypeInto(String<unsigned char>* result, std::uint32_t index) {
+  return buildResult(result, [&] {
+    return guarded(String<unsigned char>(), [&] {
+      if (index >= mimeTypes.size()) return String<unsigned char>::fromView("");
+      return String<unsigned char>(std::next(mimeTypes.begin(), index)->first);
+    });
   });
 }
 

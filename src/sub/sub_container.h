@@ -17,7 +17,9 @@ namespace Kelvo {
 class SUBContainer final : public Plugin, public SubtitleParserTemplate<SUBContainer> {
  public:
   explicit SUBContainer(PluginHost* pluginHost);
-  ~SUBContainer() override;
+  ~SUBContainer();
+  // Both tables' destructor slot: destroys and frees the whole object.
+  void* destruct(std::uint32_t flags) override;
 
   Status queryInterface(String<char>& id, void** interfaceOut) override;
 
@@ -31,7 +33,7 @@ class SUBContainer final : public Plugin, public SubtitleParserTemplate<SUBConta
   std::int32_t lookupMimeType(String<unsigned char>& mimeType) override;
   std::uint32_t getMimeTypeCount() override;
   // The type at `index` in descending order, or an empty string past the end.
-  String<unsigned char> getMimeType(std::uint32_t index) override;
+  String<unsigned char>* getMimeTypeInto(String<unsigned char>* result, std::uint32_t index) override;
   // The priority at `index`, or 0 past the end.
   std::int32_t getMimeTypePriority(std::uint32_t index) override;
   // Writes "UTF8" and its terminator into the first five bytes of `code`.

@@ -2,9 +2,10 @@
 # library, subhost, the headers and the package are there and that the
 # installed subhost finds the module and the logging library (it refuses
 # REFUSED_FILE through the module), then configures, builds and runs the tiny
-# host project against the installed package.
+# host project against the installed package: it reads every chunk of the
+# example through the installed module and disposes of each.
 # Variables: BUILD_DIR, PREFIX, WORK_DIR, HOST_PROJECT, GENERATOR, CXX_COMPILER,
-# REFUSED_FILE, and the installed files relative to PREFIX: MODULE_FILE,
+# REFUSED_FILE, EXAMPLE_URL (examples/basic.sub, three entries), and the installed files relative to PREFIX: MODULE_FILE,
 # LOGGING_FILE, PROGRAM_FILE, HEADER_FILE, PACKAGE_FILE; EXECUTABLE_SUFFIX. A
 # cross build adds its TOOLCHAIN_FILE and the EMULATOR that runs its programs
 # ("|" between its words).
@@ -40,9 +41,9 @@ else()
 endif()
 run(${CMAKE_COMMAND} -S "${HOST_PROJECT}" -B "${WORK_DIR}" -G "${GENERATOR}" ${find})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}")
-run(${emulator} "${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}")
+run(${emulator} "${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}" "${EXAMPLE_URL}")
 string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
 file(REAL_PATH "${PREFIX}/${MODULE_FILE}" module)
-if(NOT output STREQUAL "${module}\n1500 0\n")
-  message(FATAL_ERROR "the package names another module: ${output}")
+if(NOT output STREQUAL "${module}\n1500 0\n3 chunks read and disposed of\n")
+  message(FATAL_ERROR "the package names another module, or the host could not read the example: ${output}")
 endif()

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/media_buffer.h"
+#include "local_objects.h"
 #include "recording_log.h"
 #include "sub/sub_container.h"
 #include "test_host.h"
@@ -84,7 +85,7 @@ class ContainerRig {
     std::vector<StreamInterface*> given = owner.added;
     std::sort(given.begin(), given.end());
     given.erase(std::unique(given.begin(), given.end()), given.end());
-    for (StreamInterface* stream : given) delete stream;
+    for (StreamInterface* stream : given) deleteObject(stream);
     container->releaseReference();
   }
 
@@ -135,7 +136,7 @@ class ContainerRig {
 
   // One readStream call; the chunk handed out, if any, is disposed with the Read.
   static Read read(OverlayStream* stream) {
-    MediaChunk sentinel(nullptr);
+    LocalChunk sentinel(nullptr);
     MediaChunk* chunk = &sentinel;
     const Status status = stream->readStream(&chunk);
     EXPECT_NE(chunk, &sentinel) << "readStream left the result unset";

@@ -196,7 +196,7 @@ TEST_F(SubtitleContainerTest, SelectsTheStreamThatBestMatchesThePreferredLanguag
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     container->closeStreams(false);
-    for (StreamInterface* held : owner.added) delete held;  // the host's after the close
+    for (StreamInterface* held : owner.added) deleteObject(held);  // the host's after the close
     owner = FakeOwner();
     std::vector<StreamInterface*> streams;
     for (const auto& [language, region] : row.streams) streams.push_back(addStream(kTwo, language, region));

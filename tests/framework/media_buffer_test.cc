@@ -8,6 +8,7 @@
 
 #include "framework/media_buffer_allocator.h"
 #include "framework/properties.h"
+#include "local_objects.h"
 
 namespace Kelvo {
 namespace {
@@ -19,6 +20,9 @@ std::uint8_t* block(std::uint32_t size) { return new std::uint8_t[size](); }
 // Records the buffers handed back to it, then frees them the real way.
 class RecordingAllocator final : public IBufferAllocator {
  public:
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->RecordingAllocator::~RecordingAllocator(); });
+  }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
     released.push_back(buffer);
@@ -54,7 +58,7 @@ TEST(MediaChunk, DisposeReturnsItToItsOwnAllocator) {
 }
 
 TEST(MediaBuffer, PlainDisposeFreesNothing) {
-  MediaBuffer buffer;
+  testing::LocalBuffer buffer;
   std::uint8_t bytes[4] = {1, 2, 3, 4};
   buffer.setBuffer(bytes, 4);
   buffer.dispose();
@@ -64,7 +68,7 @@ TEST(MediaBuffer, PlainDisposeFreesNothing) {
 }
 
 TEST(MediaBuffer, LockIsRecursiveAndHoldsOffOtherThreadsUntilFullyReleased) {
-  MediaBuffer buffer;
+  testing::LocalBuffer buffer;
   buffer.lockData();
   buffer.lockData();
   std::atomic<bool> otherGotIt{false};

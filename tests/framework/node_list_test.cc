@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/setting.h"
+#include "local_objects.h"
 
 namespace Kelvo {
 namespace {
@@ -22,7 +23,7 @@ TEST(List, CopyKeepsOrderAndUsesTheChosenAllocator) {
   source.append(1);
   source.append(2);
   source.append(3);
-  StandardAllocator<Node<std::uint64_t>> other;
+  testing::LocalAllocator<Node<std::uint64_t>> other;
   const List<std::uint64_t> copy(source, &other);
   EXPECT_EQ(copy.allocator, &other);
   EXPECT_EQ(copy.nodeCount, 3u);
@@ -51,7 +52,7 @@ TEST(List, ClearThenAppendStartsAFreshList) {
 }
 
 TEST(Setting, CopiesBothNamesOntoTheProcessAllocator) {
-  StandardAllocator<char> callers;
+  testing::LocalAllocator<char> callers;
   const String<char> group("CodePage", &callers);
   const String<char> name("Name", &callers);
   const Setting setting(kSettingKindValue, group, name);

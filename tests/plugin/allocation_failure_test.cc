@@ -113,9 +113,9 @@ class SweepHost final : public PluginHost {
 class SweepOwner final : public ContainerOwner {
  public:
   std::uint64_t newIdentifier() override { return ++lastIdentifier; }
-  String<char> getPreferredLanguage() override {
+  String<char>* getPreferredLanguageInto(String<char>* result) override {
     const HostSide host;
-    return String<char>::fromView("ru");
+    return buildResult(result, [] { return String<char>::fromView("ru"); });
   }
   void getSetting(Setting& setting, SettingValue* value) override {
     const HostSide host;
@@ -428,7 +428,7 @@ void lifecycle(const char* modulePath, const Sources& sources) {
   std::sort(given.begin(), given.end());
   given.erase(std::unique(given.begin(), given.end()), given.end());
   inModule([&] {
-    for (StreamInterface* stream : given) delete stream;
+    for (StreamInterface* stream : given) deleteObject(stream);
   });
   see("references left " + std::to_string(inModule([&] { return plugin->releaseReference(); })));
   see("host heard destroying " + std::to_string(host.destroying) + ", destroyed " + std::to_string(host.destroyed));

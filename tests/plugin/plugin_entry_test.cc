@@ -88,9 +88,29 @@ TEST_F(PluginEntry, LastReleaseNotifiesTheHostAroundTheDeletion) {
   EXPECT_EQ(host.events[1].second, released);
 }
 
-TEST_F(PluginEntry, NullOutPointerIsIgnored) {
-  EXPECT_EQ(module.getPlugin()(&host, nullptr), 0);
+// The host may delete the plug-in object through either table's destructor
+// slot: the whole object goes (the sanitizer build reports a partial free or
+// a leak), without the count and without the host's notifications.
+TEST_F(PluginEntry, DeletingThroughEitherTableDestroysTheWholeObject) {
+  const char* const tables[] = {"plugin", "container"};
+  for (const char* table : tables) {
+    SCOPED_TRACE(table);
+    Plugin* object = nullptr;
+    ASSERT_EQ(module.getPlugin()(&host, &object), 0);
+    ASSERT_NE(object, nullptr);
+    String<char> id = String<char>::fromView("velmora.interface.container");
+    void* container = nullptr;
+    ASSERT_EQ(object->queryInterface(id, &container), kStatusOk);
+    EXPECT_EQ(object->addReference(), 2);
+    void* const answered = std::string_view(table) == "plugin"
+                               ? object->destruct(kDestructFreesMemory)
+                               : static_cast<ContainerInterface*>(container)->destruct(kDestructFreesMemory);
+    EXPECT_EQ(answered, static_cast<void*>(object));
+    EXPECT_TRUE(host.events.empty());
+  }
 }
+
+TEST_F(PluginEntry, NullOutPointerIsIgnored) { EXPECT_EQ(module.getPlugin()(&host, nullptr), 0); }
 
 }  // namespace
 }  // namespace Kelvo

@@ -71,7 +71,7 @@ TEST_F(HostSequences, EveryContainerOperationBeforeAttachFailsCleanly) {
   EXPECT_EQ(lonely->activatePresentation(lonely->getPresentations().at(0)), kStatusOk);
   ASSERT_EQ(lateOwner.added.size(), 1u);
   EXPECT_EQ(lonely->closeStreams(false), kStatusOk);
-  delete lateOwner.added[0];
+  deleteObject(lateOwner.added[0]);
   EXPECT_EQ(lonely->releaseReference(), 0);
 }
 

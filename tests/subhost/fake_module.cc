@@ -33,7 +33,11 @@ class RecordingStream final : public testing::FakeStream {
 class FakeContainer final : public Plugin, public ContainerInterface {
  public:
   FakeContainer(PluginHost* pluginHost, bool noContainer) : Plugin(pluginHost), refuseQuery(noContainer) {}
-  ~FakeContainer() override { note("destroyed"); }
+  ~FakeContainer() { note("destroyed"); }
+
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->FakeContainer::~FakeContainer(); });
+  }
 
   Status queryInterface(String<char>& id, void** interfaceOut) override {
     *interfaceOut = nullptr;
@@ -56,14 +60,20 @@ class FakeContainer final : public Plugin, public ContainerInterface {
     streams[owner->newIdentifier()] = stream;
     return kStatusOk;
   }
-  String<unsigned char> getUrl() override { return String<unsigned char>(); }
-  std::uint32_t containerReserved() override { return 0; }
-  List<std::uint64_t> getPresentations() override {
-    List<std::uint64_t> list;
-    list.append(7);
-    return list;
+  String<unsigned char>* getUrlInto(String<unsigned char>* result) override {
+    return buildResult(result, [] { return String<unsigned char>(); });
   }
-  String<unsigned char> getPresentationName(std::uint64_t) override { return String<unsigned char>(); }
+  std::uint32_t containerReserved() override { return 0; }
+  List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) override {
+    return buildResult(result, [] {
+      List<std::uint64_t> list;
+      list.append(7);
+      return list;
+    });
+  }
+  String<unsigned char>* getPresentationNameInto(String<unsigned char>* result, std::uint64_t) override {
+    return buildResult(result, [] { return String<unsigned char>(); });
+  }
   Status activatePresentation(std::uint64_t presentation) override {
     note("activate");
     if (presentation != 7 || refuseActivation) return kStatusFailure;
@@ -79,7 +89,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
     for (const auto& [id, stream] : streams) {
       note(stream->allocator.released == stream->handed ? "close:chunks-back" : "close:chunks-out");
       owner->streamRemoved(id);
-      if (!announced) delete stream;  // never handed to the host
+      if (!announced) deleteObject(stream);  // never handed to the host
     }
     if (streams.empty()) note("close");
     streams.clear();
@@ -88,7 +98,9 @@ class FakeContainer final : public Plugin, public ContainerInterface {
   Status getSourceSize(std::uint64_t*) override { return kStatusFailure; }
   std::int32_t lookupMimeType(String<unsigned char>&) override { return -1; }
   std::uint32_t getMimeTypeCount() override { return 0; }
-  String<unsigned char> getMimeType(std::uint32_t) override { return String<unsigned char>(); }
+  String<unsigned char>* getMimeTypeInto(String<unsigned char>* result, std::uint32_t) override {
+    return buildResult(result, [] { return String<unsigned char>(); });
+  }
   std::int32_t getMimeTypePriority(std::uint32_t) override { return 0; }
 
  private:

@@ -18,11 +18,14 @@ namespace Kelvo::testing {
 
 class CountingAllocator final : public IBufferAllocator {
  public:
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->CountingAllocator::~CountingAllocator(); });
+  }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
     ++released;
     delete[] buffer->payload;
-    delete buffer;
+    deleteObject(buffer);
   }
   int released = 0;
 };
@@ -37,6 +40,13 @@ class FakeStream : public StreamInterface {
 
   // Requires: `sorted` in ascending unsigned order of start.
   explicit FakeStream(std::vector<Entry> sorted) : StreamInterface(1, 2, 0), entries(std::move(sorted)) { rate = 1000; }
+  // Virtual for the test's own subclasses; its slots come after every slot
+  // of the stream table, so the table the host calls is unchanged.
+  virtual ~FakeStream() = default;
+
+  void* destruct(std::uint32_t flags) override {
+    return destructObject(this, flags, [this] { this->~FakeStream(); });
+  }
 
   std::uint32_t reservedA() override { return 0; }
   bool getStreamInfo(String<unsigned char>*, String<char>*, String<char>*, std::uint32_t) override { return false; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_stream.h"
+#include "local_objects.h"
 
 namespace Kelvo::subhost {
 namespace {
@@ -175,7 +176,7 @@ TEST(StreamReading, AnEmptyStreamEndsAtOnce) {
 TEST(StreamReading, CopyTakesTheDataLengthOfTheChunk) {
   testing::CountingAllocator allocator;
   auto* block = new std::uint8_t[5]{'h', 'e', 'l', 'l', 'o'};
-  MediaChunk chunk(&allocator);
+  testing::LocalChunk chunk(&allocator);
   chunk.setBuffer(block, 5);
   chunk.dataLength = 4;
   chunk.timestamp = 7;
@@ -186,7 +187,7 @@ TEST(StreamReading, CopyTakesTheDataLengthOfTheChunk) {
   EXPECT_EQ(record.duration, 9u);
   delete[] block;
 
-  MediaChunk empty(&allocator);
+  testing::LocalChunk empty(&allocator);
   empty.dataLength = 3;  // no block at all
   EXPECT_EQ(copyChunk(empty).text, "");
 }

@@ -47,9 +47,9 @@ class FakeOwner final : public ContainerOwner {
     ++identifiersHanded;
     return nextIdentifier++;
   }
-  String<char> getPreferredLanguage() override {
+  String<char>* getPreferredLanguageInto(String<char>* result) override {
     ++languageQueries;
-    return String<char>::fromView(preferredLanguage);
+    return buildResult(result, [this] { return String<char>::fromView(preferredLanguage); });
   }
   void getSetting(Setting& setting, SettingValue* value) override {
     const std::string key = setting.group.toStdString() + "/" + setting.name.toStdString();

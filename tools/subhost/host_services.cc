@@ -31,12 +31,14 @@ void HostServices::pluginDestroyed(Plugin* /*plugin*/) { destroyed = true; }
 
 std::uint64_t HostServices::newIdentifier() { return ++lastIdentifier; }
 
-String<char> HostServices::getPreferredLanguage() {
-  try {
-    return String<char>::fromView(settings.preferredLanguage);
-  } catch (const std::bad_alloc&) {
-    return String<char>();
-  }
+String<char>* HostServices::getPreferredLanguageInto(String<char>* result) {
+  return buildResult(result, [&] {
+    try {
+      return String<char>::fromView(settings.preferredLanguage);
+    } catch (const std::bad_alloc&) {
+      return String<char>();
+    }
+  });
 }
 
 void HostServices::getSetting(Setting& setting, SettingValue* value) {
@@ -69,7 +71,7 @@ void HostServices::streamAdded(StreamInterface* stream) {
 }
 
 void HostServices::deleteLostStreams() {
-  for (std::size_t i = 0; i < lostCount && i < lost.size(); ++i) delete lost[i];
+  for (std::size_t i = 0; i < lostCount && i < lost.size(); ++i) deleteObject(lost[i]);
   lostCount = 0;
 }
 

@@ -52,7 +52,7 @@ class HostServices final : public PluginHost, public ContainerOwner {
 
   // ContainerOwner: identifiers count up from 1.
   std::uint64_t newIdentifier() override;
-  String<char> getPreferredLanguage() override;
+  String<char>* getPreferredLanguageInto(String<char>* result) override;
   // "CodePage"/"OverrideEmbedded" as a boolean; "CodePage"/"Name" as a string
   // when a code page is set; "FrameRate"/"Ratio" as the frame duration
   // (denominator, numerator) of the frame rate when one is set; anything else

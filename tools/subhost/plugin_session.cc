@@ -69,7 +69,7 @@ std::unique_ptr<PluginSession> PluginSession::start(const std::string& modulePat
 
 PluginSession::~PluginSession() {
   if (container != nullptr) container->closeStreams(false);
-  for (StreamInterface* stream : services.takeStreams()) delete stream;
+  for (StreamInterface* stream : services.takeStreams()) deleteObject(stream);
   services.deleteLostStreams();
   if (plugin != nullptr) plugin->releaseReference();
 }

@@ -1,0 +1,72 @@
+// How operations cross the host boundary so that a host built with the
+// platform's own C++ compiler and this module agree on every slot and stack
+// word, whichever compiler built the module:
+// - no table has a C++ virtual destructor; its first slot is destruct(flags),
+//   which destroys the object, frees its memory when `flags` holds
+//   kDestructFreesMemory, and returns the object's address;
+// - an operation whose result is a class builds it at an address the caller
+//   passes first and returns that address (the "...Into" slots); callers use
+//   the natural wrapper beside each slot, built on receiveResult();
+// - a class passed by value travels as a trivially copyable image of its
+//   fields (StringValue), which the receiving operation adopts and frees.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace Kelvo {
+
+// Bit 0 of destruct()'s flags: free the memory after destroying the object.
+inline constexpr std::uint32_t kDestructFreesMemory = 1;
+
+// The body of a destruct slot: runs `destroy` (which calls the object's own
+// destructor), frees the memory when asked, and returns the object's address
+// as an identifier only.
+template <typename Self, typename Destroy>
+void* destructObject(Self* self, std::uint32_t flags, Destroy&& destroy) noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(self);
+  std::forward<Destroy>(destroy)();
+  if ((flags & kDestructFreesMemory) != 0) ::operator delete(reinterpret_cast<void*>(address));
+  return reinterpret_cast<void*>(address);
+}
+
+// Destroys and frees a boundary object made with new; null is ignored.
+template <typename T>
+void deleteObject(T* object) noexcept {
+  if (object != nullptr) object->destruct(kDestructFreesMemory);
+}
+
+// The deleter of a unique_ptr that holds a boundary object.
+struct DeleteObject {
+  template <typename T>
+  void operator()(T* object) const noexcept {
+    deleteObject(object);
+  }
+};
+
+// Calls a slot that builds a T at the address it is given and returns that
+// address, and hands the result back as a value. The value takes the built
+// object's contents over (its allocator included), so it is freed as the
+// callee intended. Requires: T has takenFrom(T&), which leaves its argument
+// owning nothing.
+template <typename T, typename Build>
+T receiveResult(Build&& build) {
+  alignas(T) unsigned char storage[sizeof(T)];
+  T* const made = std::forward<Build>(build)(reinterpret_cast<T*>(storage));
+  struct Destroy {
+    T* object;
+    ~Destroy() { object->~T(); }
+  } const destroy{made};
+  return T::takenFrom(*made);
+}
+
+// The body of a slot that builds its result at `result`: constructs the value
+// `make` returns right there and returns `result`. Requires: `make` does not
+// throw (wrap it in guarded()).
+template <typename T, typename Make>
+T* buildResult(T* result, Make&& make) noexcept {
+  return ::new (static_cast<void*>(result)) T(std::forward<Make>(make)());
+}
+
+}  // namespace Kelvo
