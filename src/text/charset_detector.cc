@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,9 @@ constexpr std::size_t kCandidateCount = std::size(kCandidates);
 // The language indices of each candidate, resolved once.
 const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
   static const auto* const languages = [] {
-    auto* resolved = new std::vector<std::vector<LanguageIndex>>();
+    // Built in an owner, so running out of memory half way leaks nothing and
+    // the next call tries again.
+    auto resolved = std::make_unique<std::vector<std::vector<LanguageIndex>>>();
     for (const Candidate& candidate : kCandidates) {
       std::vector<LanguageIndex> indices;
       std::string_view codes = candidate.languages;
@@ -91,7 +94,7 @@ const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
       }
       resolved->push_back(std::move(indices));
     }
-    return resolved;
+    return resolved.release();
   }();
   return *languages;
 }
@@ -99,9 +102,9 @@ const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
 // Every language of the tables, and none.
 const std::vector<LanguageIndex>& everyLanguage() {
   static const auto* const languages = [] {
-    auto* all = new std::vector<LanguageIndex>{kNoLanguage};
+    auto all = std::make_unique<std::vector<LanguageIndex>>(1, kNoLanguage);
     for (LanguageIndex index = 0; index < languageCount(); ++index) all->push_back(index);
-    return all;
+    return all.release();
   }();
   return *languages;
 }

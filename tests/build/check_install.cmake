@@ -8,7 +8,7 @@
 # REFUSED_FILE, EXAMPLE_URL (examples/basic.sub, three entries), and the installed files relative to PREFIX: MODULE_FILE,
 # LOGGING_FILE, PROGRAM_FILE, HEADER_FILE, PACKAGE_FILE; EXECUTABLE_SUFFIX. A
 # cross build adds its TOOLCHAIN_FILE and the EMULATOR that runs its programs
-# ("|" between its words).
+# ("|" between its words); a sanitizer build its HOST_FLAGS.
 function(run)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -38,6 +38,9 @@ if(TOOLCHAIN_FILE)
   set(find "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}" "-Dsubcontainer_DIR=${package_dir}")
 else()
   set(find "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${PREFIX}")
+endif()
+if(HOST_FLAGS)
+  list(APPEND find "-DCMAKE_CXX_FLAGS=${HOST_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${HOST_FLAGS}")
 endif()
 run(${CMAKE_COMMAND} -S "${HOST_PROJECT}" -B "${WORK_DIR}" -G "${GENERATOR}" ${find})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}")
