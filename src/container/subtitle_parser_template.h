@@ -3,13 +3,16 @@
 // the format-independent operations; the parser class P supplies probe, open,
 // the MIME operations and getFormatCode. Each opened file becomes one
 // OverlayStream, which the host holds once it is announced; the container owns
-// the streams' entry chunks until closeStreams. `mutex` is recursive: owner
+// the streams' entries until closeStreams and reaches them without touching a
+// stream, which the host may delete at any time. `mutex` is recursive: owner
 // callbacks made under it may re-enter the container on the same thread.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "container/container_interface.h"
@@ -28,6 +31,15 @@ template <typename P>
 class SubtitleParserTemplate : public ContainerInterface {
  public:
   class OverlayStream;
+
+  // The entries of one stream, shared by the stream and its container: the
+  // container releases them at closeStreams or when it dies without asking
+  // the stream, which may be gone by then, and the stream reads an empty
+  // list from then on. Guarded by the container's `mutex`.
+  struct StreamEntries {
+    std::vector<MediaChunk*> entries;  // sorted by start
+    EntryTimes times;                  // the entries' times, for the searches
+  };
 
   SubtitleParserTemplate();
   ~SubtitleParserTemplate() override;
@@ -69,9 +81,12 @@ class SubtitleParserTemplate : public ContainerInterface {
   String<char> preferredLanguage;
   std::uint64_t presentationId = kNoIdentifier;
   MediaBufferAllocator* bufferAllocator;
-  // Closed streams that were never announced: no host holds them, so the
-  // container deletes them when it dies.
-  std::vector<OverlayStream*> unannouncedClosed;
+  // The entries of every stream in `streams`, under the same identifiers.
+  std::map<std::uint64_t, std::shared_ptr<StreamEntries>> entryLists;
+  // Streams never announced, open or closed: no host holds them, so the
+  // container deletes them when it dies. Every other stream is the host's and
+  // is never dereferenced by the container once the host may have deleted it.
+  std::set<OverlayStream*> unannounced;
 };
 
 // The one elementary stream of an opened subtitle file: its entries as timed
@@ -81,8 +96,8 @@ template <typename P>
 class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
  public:
   // Requires: `sorted` is sorted by start and `sortedTimes` holds its times.
-  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, const std::vector<MediaChunk*>& sorted,
-                EntryTimes sortedTimes, const String<unsigned char>& streamName, const String<char>& streamLanguage,
+  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, std::shared_ptr<StreamEntries> sorted,
+                const String<unsigned char>& streamName, const String<char>& streamLanguage,
                 const String<char>& streamRegion);
   ~OverlayStream() override;
 
@@ -128,11 +143,11 @@ class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
   String<unsigned char> name;
   String<char> language;
   String<char> region;
-  std::vector<MediaChunk*> entries;  // sorted by start; owned by the container
-  EntryTimes times;                  // the entries' times, for the searches; cleared with them
-  std::int32_t position = 0;         // next entry to read; -1 or size: off an end
+  std::shared_ptr<StreamEntries> held;  // shared with the container, which releases them
+  std::vector<MediaChunk*>& entries;    // held->entries: sorted by start; owned by the container
+  EntryTimes& times;                    // held->times; cleared with the entries
+  std::int32_t position = 0;            // next entry to read; -1 or size: off an end
   ImageProperties properties;
-  bool announced = false;  // handed to the owner by streamAdded: the host owns it from then on
 };
 
 }  // namespace Kelvo

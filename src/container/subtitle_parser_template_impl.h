@@ -64,15 +64,17 @@ SubtitleParserTemplate<P>::SubtitleParserTemplate() : bufferAllocator(new MediaB
 template <typename P>
 SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
   // A host that never closed the streams leaves their entries here: they are
-  // released before their allocator goes, and streams no host was ever
-  // given go with the container.
-  for (const auto& [id, stream] : streams) {
-    for (MediaChunk* entry : stream->entries) bufferAllocator->releaseBuffer(entry);
-    stream->entries.clear();
-    stream->times.clear();
-    if (!stream->announced) delete stream;
+  // released before their allocator goes, through the container's own link,
+  // since the host may have deleted the streams already. Streams no host was
+  // ever given go with the container.
+  for (const auto& [id, held] : entryLists) {
+    for (MediaChunk* entry : held->entries) bufferAllocator->releaseBuffer(entry);
+    held->entries.clear();
+    held->times.clear();
   }
-  for (OverlayStream* stream : unannouncedClosed) delete stream;
+  entryLists.clear();
+  for (OverlayStream* stream : unannounced) delete stream;
+  unannounced.clear();
   delete bufferAllocator;
   preferredLanguage.clear();
   streams.clear();
@@ -122,9 +124,9 @@ Status SubtitleParserTemplate<P>::activatePresentation(std::uint64_t presentatio
     const std::vector<std::pair<std::uint64_t, OverlayStream*>> announced(streams.begin(), streams.end());
     std::vector<OverlayStream*> fresh;
     for (const auto& [id, stream] : announced) {
-      if (!stream->announced) fresh.push_back(stream);
+      if (unannounced.count(stream) != 0) fresh.push_back(stream);
     }
-    for (OverlayStream* stream : fresh) stream->announced = true;
+    for (OverlayStream* stream : fresh) unannounced.erase(stream);
     for (OverlayStream* stream : fresh) owner->streamAdded(stream);
     if (announced.empty()) return kStatusOk;
 
@@ -158,14 +160,16 @@ Status SubtitleParserTemplate<P>::closeStreams(bool skip) {
     const std::lock_guard<std::recursive_mutex> guard(mutex);
     // Forget the streams before the owner hears of them, so an owner that
     // closes again from streamRemoved finds nothing left to report.
-    std::map<std::uint64_t, OverlayStream*> closing;
-    closing.swap(streams);
-    for (const auto& [id, stream] : closing) {
+    // The streams themselves are not touched: the host may have deleted
+    // those it was given.
+    std::map<std::uint64_t, std::shared_ptr<StreamEntries>> closing;
+    closing.swap(entryLists);
+    streams.clear();
+    for (const auto& [id, held] : closing) {
       std::vector<MediaChunk*> released;
-      released.swap(stream->entries);
-      stream->times.clear();
+      released.swap(held->entries);
+      held->times.clear();
       for (MediaChunk* entry : released) bufferAllocator->releaseBuffer(entry);
-      if (!stream->announced) unannouncedClosed.push_back(stream);
       if (owner != nullptr) owner->streamRemoved(id);
     }
     return kStatusOk;
@@ -208,16 +212,30 @@ Status SubtitleParserTemplate<P>::createOverlayStream(std::vector<MediaChunk*>& 
     const std::uint64_t id = owner->newIdentifier();
     // A stream entered over another would strand the other's entries.
     if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
-    auto stream = std::make_unique<OverlayStream>(this, id, entries, std::move(times), name, language, region);
-    streams.emplace(id, stream.get());
-    stream.release();  // the host takes the stream over when it is announced
+    auto held = std::make_shared<StreamEntries>(StreamEntries{entries, std::move(times)});
+    auto stream = std::make_unique<OverlayStream>(this, id, held, name, language, region);
+    // Room first, so that nothing below can fail half-way.
+    auto unannouncedSlot = unannounced.insert(stream.get()).first;
+    try {
+      entryLists.emplace(id, held);
+      try {
+        streams.emplace(id, stream.get());
+      } catch (...) {
+        entryLists.erase(id);
+        throw;
+      }
+    } catch (...) {
+      unannounced.erase(unannouncedSlot);
+      throw;
+    }
+    stream.release();  // the container's until announced, then the host's
     return kStatusOk;
   });
 }
 
 template <typename P>
 SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id,
-                                                        const std::vector<MediaChunk*>& sorted, EntryTimes sortedTimes,
+                                                        std::shared_ptr<StreamEntries> sorted,
                                                         const String<unsigned char>& streamName,
                                                         const String<char>& streamLanguage,
                                                         const String<char>& streamRegion)
@@ -226,8 +244,9 @@ SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* 
       name(streamName),
       language(streamLanguage),
       region(streamRegion),
-      entries(sorted),
-      times(std::move(sortedTimes)) {
+      held(std::move(sorted)),
+      entries(held->entries),
+      times(held->times) {
   properties.width = 640;
   properties.height = 480;
   format.recordSize = sizeof(StreamFormat);

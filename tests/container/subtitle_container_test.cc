@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -298,8 +299,8 @@ TEST(SubtitleContainerOwnership, StreamsNeverAnnouncedGoWithTheContainer) {
   ASSERT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
   OverlayStream* closedUnannounced = rig.addStream({{2000, 500, "b"}});
   ASSERT_EQ(rig.container->closeStreams(false), kStatusOk);
-  EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{closedUnannounced});
-  EXPECT_TRUE(announced->announced);
+  EXPECT_EQ(rig.container->unannounced, std::set<OverlayStream*>{closedUnannounced});
+  EXPECT_EQ(rig.container->unannounced.count(announced), 0u);
 }
 
 TEST(SubtitleContainerOwnership, ContainerReleasedWithoutACloseFreesItsEntries) {
