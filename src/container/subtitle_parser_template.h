@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "container/container_interface.h"
-#include "container/entry_times.h"
+#include "container/entry_store.h"
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "framework/media_buffer_allocator.h"
@@ -31,15 +31,6 @@ template <typename P>
 class SubtitleParserTemplate : public ContainerInterface {
  public:
   class OverlayStream;
-
-  // The entries of one stream, shared by the stream and its container: the
-  // container releases them at closeStreams or when it dies without asking
-  // the stream, which may be gone by then, and the stream reads an empty
-  // list from then on. Guarded by the container's `mutex`.
-  struct StreamEntries {
-    std::vector<MediaChunk*> entries;  // sorted by start
-    EntryTimes times;                  // the entries' times, for the searches
-  };
 
   SubtitleParserTemplate();
   ~SubtitleParserTemplate() override;
@@ -65,14 +56,15 @@ class SubtitleParserTemplate : public ContainerInterface {
   // The overlay streams' queryContainerOption lands here: always false.
   virtual bool queryOption(std::uint32_t option);
 
-  // Sorts `entries` by start (unsigned) unless they already are, gets a stream
-  // identifier from the owner and enters a new OverlayStream over a copy of
-  // them in `streams`; the chunks then belong to the container.
+  // Finishes `entries` (sorted by start, unsigned, unless they already are;
+  // their times recorded), gets a stream identifier from the owner and enters
+  // a new OverlayStream over them in `streams`; the container shares the
+  // store with the stream and releases it at closeStreams.
   // kStatusFailure when no owner is attached, the owner's identifier is none
-  // or already taken, or memory runs out: no stream is added and the caller
-  // still owns the chunks.
-  // Requires: `mutex` is held.
-  Status createOverlayStream(std::vector<MediaChunk*>& entries, const String<unsigned char>& name,
+  // or already taken, or memory runs out: no stream is added and nothing
+  // keeps the store but the caller.
+  // Requires: `mutex` is held; `entries` is not finished yet.
+  Status createOverlayStream(const std::shared_ptr<EntryStore>& entries, const String<unsigned char>& name,
                              const String<char>& language, const String<char>& region);
 
   String<unsigned char> url;
@@ -81,8 +73,9 @@ class SubtitleParserTemplate : public ContainerInterface {
   String<char> preferredLanguage;
   std::uint64_t presentationId = kNoIdentifier;
   MediaBufferAllocator* bufferAllocator;
-  // The entries of every stream in `streams`, under the same identifiers.
-  std::map<std::uint64_t, std::shared_ptr<StreamEntries>> entryLists;
+  // The entries of every stream in `streams`, under the same identifiers:
+  // released through this link, since the host may delete a stream at any time.
+  std::map<std::uint64_t, std::shared_ptr<EntryStore>> stores;
   // Streams never announced, open or closed: no host holds them, so the
   // container deletes them when it dies. Every other stream is the host's and
   // is never dereferenced by the container once the host may have deleted it.
@@ -95,8 +88,8 @@ class SubtitleParserTemplate : public ContainerInterface {
 template <typename P>
 class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
  public:
-  // Requires: `sorted` is sorted by start and `sortedTimes` holds its times.
-  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, std::shared_ptr<StreamEntries> sorted,
+  // Requires: `sorted` is finished.
+  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, std::shared_ptr<EntryStore> sorted,
                 const String<unsigned char>& streamName, const String<char>& streamLanguage,
                 const String<char>& streamRegion);
   ~OverlayStream() override;
@@ -143,10 +136,9 @@ class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
   String<unsigned char> name;
   String<char> language;
   String<char> region;
-  std::shared_ptr<StreamEntries> held;  // shared with the container, which releases them
-  std::vector<MediaChunk*>& entries;    // held->entries: sorted by start; owned by the container
-  EntryTimes& times;                    // held->times; cleared with the entries
-  std::int32_t position = 0;            // next entry to read; -1 or size: off an end
+  // Sorted by start; shared with the container, which empties it at closeStreams.
+  std::shared_ptr<EntryStore> entries;
+  std::int32_t position = 0;  // next entry to read; -1 or size: off an end
   ImageProperties properties;
 };
 

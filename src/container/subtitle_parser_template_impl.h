@@ -22,11 +22,6 @@ namespace Kelvo {
 
 namespace detail {
 
-// An entry's display interval in milliseconds, as unsigned 32-bit values
-// (the end wraps like the host's arithmetic does).
-inline std::uint32_t startOf(const MediaChunk* entry) { return entry->timestamp; }
-inline std::uint32_t endOf(const MediaChunk* entry) { return entry->timestamp + entry->duration; }
-
 // Ends a chunk the stream made but could not hand out.
 struct DisposeChunk {
   void operator()(MediaChunk* chunk) const { chunk->dispose(); }
@@ -67,12 +62,8 @@ SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
   // released before their allocator goes, through the container's own link,
   // since the host may have deleted the streams already. Streams no host was
   // ever given go with the container.
-  for (const auto& [id, held] : entryLists) {
-    for (MediaChunk* entry : held->entries) bufferAllocator->releaseBuffer(entry);
-    held->entries.clear();
-    held->times.clear();
-  }
-  entryLists.clear();
+  for (const auto& [id, store] : stores) store->clear();
+  stores.clear();
   for (OverlayStream* stream : unannounced) delete stream;
   unannounced.clear();
   delete bufferAllocator;
@@ -162,14 +153,11 @@ Status SubtitleParserTemplate<P>::closeStreams(bool skip) {
     // closes again from streamRemoved finds nothing left to report.
     // The streams themselves are not touched: the host may have deleted
     // those it was given.
-    std::map<std::uint64_t, std::shared_ptr<StreamEntries>> closing;
-    closing.swap(entryLists);
+    std::map<std::uint64_t, std::shared_ptr<EntryStore>> closing;
+    closing.swap(stores);
     streams.clear();
-    for (const auto& [id, held] : closing) {
-      std::vector<MediaChunk*> released;
-      released.swap(held->entries);
-      held->times.clear();
-      for (MediaChunk* entry : released) bufferAllocator->releaseBuffer(entry);
+    for (const auto& [id, store] : closing) {
+      store->clear();
       if (owner != nullptr) owner->streamRemoved(id);
     }
     return kStatusOk;
@@ -196,32 +184,24 @@ bool SubtitleParserTemplate<P>::queryOption(std::uint32_t /*option*/) {
 }
 
 template <typename P>
-Status SubtitleParserTemplate<P>::createOverlayStream(std::vector<MediaChunk*>& entries,
+Status SubtitleParserTemplate<P>::createOverlayStream(const std::shared_ptr<EntryStore>& entries,
                                                       const String<unsigned char>& name, const String<char>& language,
                                                       const String<char>& region) {
   return guarded(kStatusFailure, [&] {
     if (owner == nullptr) return kStatusFailure;
-    // Files are nearly always in order already: their times, recorded for the
-    // stream's searches, tell.
-    EntryTimes times(entries);
-    if (!times.inOrder()) {
-      std::sort(entries.begin(), entries.end(),
-                [](const MediaChunk* a, const MediaChunk* b) { return a->timestamp < b->timestamp; });
-      times = EntryTimes(entries);
-    }
+    entries->finish();
     const std::uint64_t id = owner->newIdentifier();
     // A stream entered over another would strand the other's entries.
     if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
-    auto held = std::make_shared<StreamEntries>(StreamEntries{entries, std::move(times)});
-    auto stream = std::make_unique<OverlayStream>(this, id, held, name, language, region);
+    auto stream = std::make_unique<OverlayStream>(this, id, entries, name, language, region);
     // Room first, so that nothing below can fail half-way.
     auto unannouncedSlot = unannounced.insert(stream.get()).first;
     try {
-      entryLists.emplace(id, held);
+      stores.emplace(id, entries);
       try {
         streams.emplace(id, stream.get());
       } catch (...) {
-        entryLists.erase(id);
+        stores.erase(id);
         throw;
       }
     } catch (...) {
@@ -235,7 +215,7 @@ Status SubtitleParserTemplate<P>::createOverlayStream(std::vector<MediaChunk*>& 
 
 template <typename P>
 SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id,
-                                                        std::shared_ptr<StreamEntries> sorted,
+                                                        std::shared_ptr<EntryStore> sorted,
                                                         const String<unsigned char>& streamName,
                                                         const String<char>& streamLanguage,
                                                         const String<char>& streamRegion)
@@ -244,9 +224,7 @@ SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* 
       name(streamName),
       language(streamLanguage),
       region(streamRegion),
-      held(std::move(sorted)),
-      entries(held->entries),
-      times(held->times) {
+      entries(std::move(sorted)) {
   properties.width = 640;
   properties.height = 480;
   format.recordSize = sizeof(StreamFormat);
@@ -306,7 +284,7 @@ template <typename P>
 Status SubtitleParserTemplate<P>::OverlayStream::resetPosition() {
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    position = rate > 0 ? 0 : static_cast<std::int32_t>(entries.size()) - 1;
+    position = rate > 0 ? 0 : static_cast<std::int32_t>(entries->size()) - 1;
     return kStatusOk;
   });
 }
@@ -317,15 +295,17 @@ Status SubtitleParserTemplate<P>::OverlayStream::findNextTime(std::uint32_t /*un
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     if (result == nullptr) return kStatusFailure;
-    if (entries.empty()) {
+    const EntryStore& store = *entries;
+    if (store.empty()) {
       *result = time;
       return kStatusOk;
     }
     if (rate == 0) return kStatusFailure;
+    const EntryTimes& times = store.times();
     if (rate > 0) {
       // The first start at or after `time`, else the end of the last entry.
       const std::size_t found = times.firstStartingAtOrAfter(time);
-      *result = found < entries.size() ? times.startAt(found) : detail::endOf(entries.back());
+      *result = found < store.size() ? times.startAt(found) : store.endAt(store.size() - 1);
     } else {
       // The start of the last entry ending before `time`, else just before the first.
       const std::size_t past = times.pastLastEndingBefore(time);
@@ -340,17 +320,19 @@ Status SubtitleParserTemplate<P>::OverlayStream::seekStream(std::uint32_t time, 
                                                             std::uint32_t /*flags*/) {
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    if (entries.empty()) {
+    const EntryStore& store = *entries;
+    if (store.empty()) {
       if (result != nullptr) *result = time;
       return kStatusOk;
     }
     if (rate == 0) return kStatusFailure;
-    const auto count = static_cast<std::int32_t>(entries.size());
+    const EntryTimes& times = store.times();
+    const auto count = static_cast<std::int32_t>(store.size());
     std::uint32_t found = 0;
     if (rate > 0) {
       // The first entry still showing at `time`, else past the end.
       position = static_cast<std::int32_t>(times.firstEndingAtOrAfter(time));
-      found = position < count ? times.startAt(static_cast<std::size_t>(position)) : detail::endOf(entries.back()) + 1;
+      found = position < count ? times.startAt(static_cast<std::size_t>(position)) : store.endAt(store.size() - 1) + 1;
     } else {
       // The last entry starting before `time`, else the first.
       const auto past = static_cast<std::int32_t>(times.firstStartingAtOrAfter(time));
@@ -383,23 +365,23 @@ Status SubtitleParserTemplate<P>::OverlayStream::readStream(MediaChunk** chunk) 
     if (clock == nullptr) return kStatusNotYet;
     const std::int32_t now = clock->getMediaTime();
     if (now < 0) return kStatusNotYet;
-    if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(entries.size())) return kStatusOk;
-    MediaChunk* entry = entries[position];
+    const EntryStore& store = *entries;
+    if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(store.size())) return kStatusOk;
+    const auto index = static_cast<std::size_t>(position);
     // An entry is handed out at the earliest this long before its start.
     constexpr std::uint32_t kLeadMs = 500;
-    if (static_cast<std::uint32_t>(now) + kLeadMs < detail::startOf(entry)) return kStatusNotYet;
+    if (static_cast<std::uint32_t>(now) + kLeadMs < store.startAt(index)) return kStatusNotYet;
 
-    const std::uint32_t size = entry->bufferSize;
+    // The entry's whole text is made here, in the block the host's chunk owns.
+    const std::uint32_t size = store.textLengthAt(index);
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-    const std::uint8_t* data = entry->lockData();
-    if (size != 0) std::memcpy(block.get(), data, size);
-    entry->unlockData();
+    store.copyTextAt(index, block.get());
     std::unique_ptr<MediaChunk, detail::DisposeChunk> delivered(
         container->bufferAllocator->createChunk(block.get(), size));
     block.release();  // the chunk owns it now
-    delivered->dataLength = entry->dataLength;
-    delivered->timestamp = entry->timestamp;
-    delivered->duration = entry->duration;
+    delivered->dataLength = size;
+    delivered->timestamp = store.startAt(index);
+    delivered->duration = store.durationAt(index);
 
     // The stream moves on only once nothing can fail any more.
     Logger::instance()->log("Subtitle", detail::kReadStreamFunction, 664,
@@ -428,11 +410,12 @@ bool SubtitleParserTemplate<P>::OverlayStream::setRate(std::int32_t newRate) {
     // closeStreams; the seek below takes it again.
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     if (newRate == rate) return true;
-    if (!entries.empty()) {
-      const auto last = static_cast<std::int32_t>(entries.size()) - 1;
-      const MediaChunk* current = entries[std::clamp(position, 0, last)];
+    const EntryStore& store = *entries;
+    if (!store.empty()) {
+      const auto last = static_cast<std::int32_t>(store.size()) - 1;
+      const auto current = static_cast<std::size_t>(std::clamp(position, 0, last));
       // Seeks in the direction still in force, to where the new one starts reading.
-      seekStream(newRate >= 0 ? detail::startOf(current) : detail::endOf(current), nullptr, 1);
+      seekStream(newRate >= 0 ? store.startAt(current) : store.endAt(current), nullptr, 1);
     }
     rate = newRate;
     return true;
