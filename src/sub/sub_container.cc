@@ -112,7 +112,9 @@ Status SUBContainer::open(SourceDescriptor* source) {
     String<unsigned char> text;
     // The text ends at its first zero byte: one at the start (binary data,
     // such as a VobSub .sub) leaves no text at all, which is no SUB file.
-    if (!ParserUtilities::readTextFile(path, owner, &text, kWholeFile) || text.view().empty()) return kStatusFailure;
+    if (!ParserUtilities::readTextFile(path, owner, &text, kWholeFile) || text.chars == nullptr || text.chars[0] == 0) {
+      return kStatusFailure;
+    }
     // The decoded text becomes the stream's store: the entries' bodies are
     // cut out of it in place, so nothing of the file is held twice.
     auto entries = std::make_shared<EntryStore>();
