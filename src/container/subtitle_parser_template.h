@@ -12,7 +12,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "container/container_interface.h"
@@ -76,10 +77,16 @@ class SubtitleParserTemplate : public ContainerInterface {
   // The entries of every stream in `streams`, under the same identifiers:
   // released through this link, since the host may delete a stream at any time.
   std::map<std::uint64_t, std::shared_ptr<EntryStore>> stores;
-  // Streams never announced, open or closed: no host holds them, so the
-  // container deletes them when it dies. Every other stream is the host's and
-  // is never dereferenced by the container once the host may have deleted it.
-  std::set<OverlayStream*> unannounced;
+  // The language and region of every stream in `streams`, which the choice
+  // of a stream on activation reads instead of the stream itself.
+  std::map<std::uint64_t, std::pair<std::string, std::string>> streamLanguages;
+  // The streams in `streams` never announced, by identifier (a stream the
+  // host deleted may leave its address to a new one, so addresses cannot
+  // tell), and those closed without being announced. No host holds them, so
+  // the container deletes them when it dies. Every other stream is the host's
+  // and is never dereferenced by the container once the host may have deleted it.
+  std::map<std::uint64_t, OverlayStream*> unannounced;
+  std::vector<OverlayStream*> unannouncedClosed;
 };
 
 // The one elementary stream of an opened subtitle file: its entries as timed

@@ -64,8 +64,10 @@ SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
   // ever given go with the container.
   for (const auto& [id, store] : stores) store->clear();
   stores.clear();
-  for (OverlayStream* stream : unannounced) delete stream;
+  for (const auto& [id, stream] : unannounced) delete stream;
   unannounced.clear();
+  for (OverlayStream* stream : unannouncedClosed) delete stream;
+  unannouncedClosed.clear();
   delete bufferAllocator;
   preferredLanguage.clear();
   streams.clear();
@@ -115,9 +117,9 @@ Status SubtitleParserTemplate<P>::activatePresentation(std::uint64_t presentatio
     const std::vector<std::pair<std::uint64_t, OverlayStream*>> announced(streams.begin(), streams.end());
     std::vector<OverlayStream*> fresh;
     for (const auto& [id, stream] : announced) {
-      if (unannounced.count(stream) != 0) fresh.push_back(stream);
+      if (unannounced.count(id) != 0) fresh.push_back(stream);
     }
-    for (OverlayStream* stream : fresh) unannounced.erase(stream);
+    for (OverlayStream* stream : fresh) unannounced.erase(stream->streamId);
     for (OverlayStream* stream : fresh) owner->streamAdded(stream);
     if (announced.empty()) return kStatusOk;
 
@@ -133,9 +135,10 @@ Status SubtitleParserTemplate<P>::activatePresentation(std::uint64_t presentatio
       }
       const std::string alternate = alternateLanguageCode(language);
       for (const auto& [id, stream] : announced) {
-        const std::string_view streamLanguage = stream->language.view();
+        // Read from the container's own record: the host may have deleted the stream.
+        const auto& [streamLanguage, streamRegion] = streamLanguages.at(id);
         if (streamLanguage != language && streamLanguage != alternate) continue;
-        if (!region.empty() && stream->region.view() == region) selection = id;
+        if (!region.empty() && streamRegion == region) selection = id;
         if (!selection) selection = id;
       }
     }
@@ -156,6 +159,11 @@ Status SubtitleParserTemplate<P>::closeStreams(bool skip) {
     std::map<std::uint64_t, std::shared_ptr<EntryStore>> closing;
     closing.swap(stores);
     streams.clear();
+    streamLanguages.clear();
+    // Room first, so that nothing below can fail half-way.
+    unannouncedClosed.reserve(unannouncedClosed.size() + unannounced.size());
+    for (const auto& [id, stream] : unannounced) unannouncedClosed.push_back(stream);
+    unannounced.clear();
     for (const auto& [id, store] : closing) {
       store->clear();
       if (owner != nullptr) owner->streamRemoved(id);
@@ -195,17 +203,17 @@ Status SubtitleParserTemplate<P>::createOverlayStream(const std::shared_ptr<Entr
     if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
     auto stream = std::make_unique<OverlayStream>(this, id, entries, name, language, region);
     // Room first, so that nothing below can fail half-way.
-    auto unannouncedSlot = unannounced.insert(stream.get()).first;
     try {
+      unannounced.emplace(id, stream.get());
+      streamLanguages.emplace(id, std::pair(std::string(language.view()), std::string(region.view())));
       stores.emplace(id, entries);
-      try {
-        streams.emplace(id, stream.get());
-      } catch (...) {
-        stores.erase(id);
-        throw;
-      }
+      streams.emplace(id, stream.get());
     } catch (...) {
-      unannounced.erase(unannouncedSlot);
+      // `id` was in none of them before.
+      streams.erase(id);
+      stores.erase(id);
+      streamLanguages.erase(id);
+      unannounced.erase(id);
       throw;
     }
     stream.release();  // the container's until announced, then the host's

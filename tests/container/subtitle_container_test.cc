@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -301,8 +300,9 @@ TEST(SubtitleContainerOwnership, StreamsNeverAnnouncedGoWithTheContainer) {
   ASSERT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
   OverlayStream* closedUnannounced = rig.addStream({{2000, 500, "b"}});
   ASSERT_EQ(rig.container->closeStreams(false), kStatusOk);
-  EXPECT_EQ(rig.container->unannounced, std::set<OverlayStream*>{closedUnannounced});
-  EXPECT_EQ(rig.container->unannounced.count(announced), 0u);
+  EXPECT_TRUE(rig.container->unannounced.empty());
+  EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{closedUnannounced});
+  EXPECT_NE(closedUnannounced, announced);
 }
 
 TEST(SubtitleContainerOwnership, ContainerReleasedWithoutACloseFreesItsEntries) {

@@ -203,5 +203,25 @@ TEST_F(HostSequences, StreamsAndThePluginEndInAnyOrder) {
   }
 }
 
+// A host that deletes a stream it was given while it is still open and then
+// activates again: choosing among the streams by language reads the
+// container's own record of them, never the deleted stream.
+TEST_F(HostSequences, ActivationAfterTheHostDeletedAnOpenStream) {
+  owner.preferredLanguage = "fr";
+  ASSERT_EQ(openUrl(*container, url), kStatusOk);
+  const std::uint64_t presentation = container->getPresentations().at(0);
+  ASSERT_EQ(container->activatePresentation(presentation), kStatusOk);
+  ASSERT_EQ(owner.added.size(), 1u);
+  const std::uint64_t first = owner.added[0]->streamId;
+  delete owner.added[0];
+  owner.added.clear();
+  ASSERT_EQ(openUrl(*container, url), kStatusOk);
+  ASSERT_EQ(container->activatePresentation(presentation), kStatusOk);
+  ASSERT_EQ(owner.added.size(), 1u);  // only the new one is handed over
+  EXPECT_NE(owner.added[0]->streamId, first);
+  // Neither stream names a language: the first stream is selected.
+  EXPECT_EQ(owner.selected.back(), first);
+}
+
 }  // namespace
 }  // namespace Kelvo::testing
