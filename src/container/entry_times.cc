@@ -5,15 +5,15 @@
 
 namespace Kelvo {
 
-EntryTimes::EntryTimes(const std::vector<MediaChunk*>& entries) {
+EntryTimes::EntryTimes(const std::vector<EntryRecord>& entries) {
   const std::size_t count = entries.size();
   starts.values.resize(count);
   maxEndUpTo.values.resize(count);
   minEndFrom.values.resize(count);
   std::uint32_t latest = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t start = entries[i]->timestamp;
-    const std::uint32_t end = start + entries[i]->duration;
+    const std::uint32_t start = entries[i].start;
+    const std::uint32_t end = start + entries[i].duration;
     if (i != 0 && starts.values[i - 1] > start) ordered = false;
     starts.values[i] = start;
     latest = std::max(latest, end);

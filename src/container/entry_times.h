@@ -8,15 +8,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/media_buffer.h"
-
 namespace Kelvo {
+
+// One entry as a stream holds it: its display interval in milliseconds and
+// where its body lies in its store's text block (offset and length in bytes).
+struct EntryRecord {
+  std::uint32_t start;
+  std::uint32_t duration;
+  std::uint32_t offset;
+  std::uint32_t length;
+};
 
 class EntryTimes {
  public:
   EntryTimes() = default;
   // Records the entries' times, in their order. Throws std::bad_alloc.
-  explicit EntryTimes(const std::vector<MediaChunk*>& entries);
+  explicit EntryTimes(const std::vector<EntryRecord>& entries);
 
   // Whether the entries were sorted by start (timestamp, compared unsigned),
   // as the searches below require.

@@ -3,17 +3,21 @@
 // the format-independent operations; the parser class P supplies probe, open,
 // the MIME operations and getFormatCode. Each opened file becomes one
 // OverlayStream, which the host holds once it is announced; the container owns
-// the streams' entry chunks until closeStreams. `mutex` is recursive: owner
+// the streams' entries until closeStreams and reaches them without touching a
+// stream, which the host may delete at any time. `mutex` is recursive: owner
 // callbacks made under it may re-enter the container on the same thread.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "container/container_interface.h"
-#include "container/entry_times.h"
+#include "container/entry_store.h"
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "framework/media_buffer_allocator.h"
@@ -52,14 +56,15 @@ class SubtitleParserTemplate : public ContainerInterface {
   // The overlay streams' queryContainerOption lands here: always false.
   virtual bool queryOption(std::uint32_t option);
 
-  // Sorts `entries` by start (unsigned) unless they already are, gets a stream
-  // identifier from the owner and enters a new OverlayStream over a copy of
-  // them in `streams`; the chunks then belong to the container.
+  // Finishes `entries` (sorted by start, unsigned, unless they already are;
+  // their times recorded), gets a stream identifier from the owner and enters
+  // a new OverlayStream over them in `streams`; the container shares the
+  // store with the stream and releases it at closeStreams.
   // kStatusFailure when no owner is attached, the owner's identifier is none
-  // or already taken, or memory runs out: no stream is added and the caller
-  // still owns the chunks.
-  // Requires: `mutex` is held.
-  Status createOverlayStream(std::vector<MediaChunk*>& entries, const String<unsigned char>& name,
+  // or already taken, or memory runs out: no stream is added and nothing
+  // keeps the store but the caller.
+  // Requires: `mutex` is held; `entries` is not finished yet.
+  Status createOverlayStream(const std::shared_ptr<EntryStore>& entries, const String<unsigned char>& name,
                              const String<char>& language, const String<char>& region);
 
   String<unsigned char> url;
@@ -68,8 +73,18 @@ class SubtitleParserTemplate : public ContainerInterface {
   String<char> preferredLanguage;
   std::uint64_t presentationId = kNoIdentifier;
   MediaBufferAllocator* bufferAllocator;
-  // Closed streams that were never announced: no host holds them, so the
-  // container deletes them when it dies.
+  // The entries of every stream in `streams`, under the same identifiers:
+  // released through this link, since the host may delete a stream at any time.
+  std::map<std::uint64_t, std::shared_ptr<EntryStore>> stores;
+  // The language and region of every stream in `streams`, which the choice
+  // of a stream on activation reads instead of the stream itself.
+  std::map<std::uint64_t, std::pair<std::string, std::string>> streamLanguages;
+  // The streams in `streams` never announced, by identifier (a stream the
+  // host deleted may leave its address to a new one, so addresses cannot
+  // tell), and those closed without being announced. No host holds them, so
+  // the container deletes them when it dies. Every other stream is the host's
+  // and is never dereferenced by the container once the host may have deleted it.
+  std::map<std::uint64_t, OverlayStream*> unannounced;
   std::vector<OverlayStream*> unannouncedClosed;
 
  protected:
@@ -83,9 +98,9 @@ class SubtitleParserTemplate : public ContainerInterface {
 template <typename P>
 class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
  public:
-  // Requires: `sorted` is sorted by start and `sortedTimes` holds its times.
-  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, const std::vector<MediaChunk*>& sorted,
-                EntryTimes sortedTimes, const String<unsigned char>& streamName, const String<char>& streamLanguage,
+  // Requires: `sorted` is finished.
+  OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id, std::shared_ptr<EntryStore> sorted,
+                const String<unsigned char>& streamName, const String<char>& streamLanguage,
                 const String<char>& streamRegion);
   ~OverlayStream();
   void* destruct(std::uint32_t flags) override;
@@ -133,11 +148,10 @@ class SubtitleParserTemplate<P>::OverlayStream final : public StreamInterface {
   String<unsigned char> name;
   String<char> language;
   String<char> region;
-  std::vector<MediaChunk*> entries;  // sorted by start; owned by the container
-  EntryTimes times;                  // the entries' times, for the searches; cleared with them
-  std::int32_t position = 0;         // next entry to read; -1 or size: off an end
+  // Sorted by start; shared with the container, which empties it at closeStreams.
+  std::shared_ptr<EntryStore> entries;
+  std::int32_t position = 0;  // next entry to read; -1 or size: off an end
   ImageProperties properties;
-  bool announced = false;  // handed to the owner by streamAdded: the host owns it from then on
 };
 
 }  // namespace Kelvo

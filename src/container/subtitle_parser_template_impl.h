@@ -22,11 +22,6 @@ namespace Kelvo {
 
 namespace detail {
 
-// An entry's display interval in milliseconds, as unsigned 32-bit values
-// (the end wraps like the host's arithmetic does).
-inline std::uint32_t startOf(const MediaChunk* entry) { return entry->timestamp; }
-inline std::uint32_t endOf(const MediaChunk* entry) { return entry->timestamp + entry->duration; }
-
 // Ends a chunk the stream made but could not hand out.
 struct DisposeChunk {
   void operator()(MediaChunk* chunk) const { chunk->dispose(); }
@@ -64,15 +59,15 @@ SubtitleParserTemplate<P>::SubtitleParserTemplate() : bufferAllocator(new MediaB
 template <typename P>
 SubtitleParserTemplate<P>::~SubtitleParserTemplate() {
   // A host that never closed the streams leaves their entries here: they are
-  // released before their allocator goes, and streams no host was ever
-  // given go with the container.
-  for (const auto& [id, stream] : streams) {
-    for (MediaChunk* entry : stream->entries) bufferAllocator->releaseBuffer(entry);
-    stream->entries.clear();
-    stream->times.clear();
-    if (!stream->announced) deleteObject(stream);
-  }
+  // released before their allocator goes, through the container's own link,
+  // since the host may have deleted the streams already. Streams no host was
+  // ever given go with the container.
+  for (const auto& [id, store] : stores) store->clear();
+  stores.clear();
+  for (const auto& [id, stream] : unannounced) deleteObject(stream);
+  unannounced.clear();
   for (OverlayStream* stream : unannouncedClosed) deleteObject(stream);
+  unannouncedClosed.clear();
   delete bufferAllocator;
   preferredLanguage.clear();
   streams.clear();
@@ -127,9 +122,9 @@ Status SubtitleParserTemplate<P>::activatePresentation(std::uint64_t presentatio
     const std::vector<std::pair<std::uint64_t, OverlayStream*>> announced(streams.begin(), streams.end());
     std::vector<OverlayStream*> fresh;
     for (const auto& [id, stream] : announced) {
-      if (!stream->announced) fresh.push_back(stream);
+      if (unannounced.count(id) != 0) fresh.push_back(stream);
     }
-    for (OverlayStream* stream : fresh) stream->announced = true;
+    for (OverlayStream* stream : fresh) unannounced.erase(stream->streamId);
     for (OverlayStream* stream : fresh) owner->streamAdded(stream);
     if (announced.empty()) return kStatusOk;
 
@@ -145,9 +140,10 @@ Status SubtitleParserTemplate<P>::activatePresentation(std::uint64_t presentatio
       }
       const std::string alternate = alternateLanguageCode(language);
       for (const auto& [id, stream] : announced) {
-        const std::string_view streamLanguage = stream->language.view();
+        // Read from the container's own record: the host may have deleted the stream.
+        const auto& [streamLanguage, streamRegion] = streamLanguages.at(id);
         if (streamLanguage != language && streamLanguage != alternate) continue;
-        if (!region.empty() && stream->region.view() == region) selection = id;
+        if (!region.empty() && streamRegion == region) selection = id;
         if (!selection) selection = id;
       }
     }
@@ -163,14 +159,18 @@ Status SubtitleParserTemplate<P>::closeStreams(bool skip) {
     const std::lock_guard<std::recursive_mutex> guard(mutex);
     // Forget the streams before the owner hears of them, so an owner that
     // closes again from streamRemoved finds nothing left to report.
-    std::map<std::uint64_t, OverlayStream*> closing;
-    closing.swap(streams);
-    for (const auto& [id, stream] : closing) {
-      std::vector<MediaChunk*> released;
-      released.swap(stream->entries);
-      stream->times.clear();
-      for (MediaChunk* entry : released) bufferAllocator->releaseBuffer(entry);
-      if (!stream->announced) unannouncedClosed.push_back(stream);
+    // The streams themselves are not touched: the host may have deleted
+    // those it was given.
+    std::map<std::uint64_t, std::shared_ptr<EntryStore>> closing;
+    closing.swap(stores);
+    streams.clear();
+    streamLanguages.clear();
+    // Room first, so that nothing below can fail half-way.
+    unannouncedClosed.reserve(unannouncedClosed.size() + unannounced.size());
+    for (const auto& [id, stream] : unannounced) unannouncedClosed.push_back(stream);
+    unannounced.clear();
+    for (const auto& [id, store] : closing) {
+      store->clear();
       if (owner != nullptr) owner->streamRemoved(id);
     }
     return kStatusOk;
@@ -197,32 +197,38 @@ bool SubtitleParserTemplate<P>::queryOption(std::uint32_t /*option*/) {
 }
 
 template <typename P>
-Status SubtitleParserTemplate<P>::createOverlayStream(std::vector<MediaChunk*>& entries,
+Status SubtitleParserTemplate<P>::createOverlayStream(const std::shared_ptr<EntryStore>& entries,
                                                       const String<unsigned char>& name, const String<char>& language,
                                                       const String<char>& region) {
   return guarded(kStatusFailure, [&] {
     if (owner == nullptr) return kStatusFailure;
-    // Files are nearly always in order already: their times, recorded for the
-    // stream's searches, tell.
-    EntryTimes times(entries);
-    if (!times.inOrder()) {
-      std::sort(entries.begin(), entries.end(),
-                [](const MediaChunk* a, const MediaChunk* b) { return a->timestamp < b->timestamp; });
-      times = EntryTimes(entries);
-    }
+    entries->finish();
     const std::uint64_t id = owner->newIdentifier();
     // A stream entered over another would strand the other's entries.
     if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
-    auto stream = std::make_unique<OverlayStream>(this, id, entries, std::move(times), name, language, region);
-    streams.emplace(id, stream.get());
-    stream.release();  // the host takes the stream over when it is announced
+    auto stream = std::make_unique<OverlayStream>(this, id, entries, name, language, region);
+    // Room first, so that nothing below can fail half-way.
+    try {
+      unannounced.emplace(id, stream.get());
+      streamLanguages.emplace(id, std::pair(std::string(language.view()), std::string(region.view())));
+      stores.emplace(id, entries);
+      streams.emplace(id, stream.get());
+    } catch (...) {
+      // `id` was in none of them before.
+      streams.erase(id);
+      stores.erase(id);
+      streamLanguages.erase(id);
+      unannounced.erase(id);
+      throw;
+    }
+    stream.release();  // the container's until announced, then the host's
     return kStatusOk;
   });
 }
 
 template <typename P>
 SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* owningContainer, std::uint64_t id,
-                                                        const std::vector<MediaChunk*>& sorted, EntryTimes sortedTimes,
+                                                        std::shared_ptr<EntryStore> sorted,
                                                         const String<unsigned char>& streamName,
                                                         const String<char>& streamLanguage,
                                                         const String<char>& streamRegion)
@@ -231,8 +237,7 @@ SubtitleParserTemplate<P>::OverlayStream::OverlayStream(SubtitleParserTemplate* 
       name(streamName),
       language(streamLanguage),
       region(streamRegion),
-      entries(sorted),
-      times(std::move(sortedTimes)) {
+      entries(std::move(sorted)) {
   properties.width = 640;
   properties.height = 480;
   format.recordSize = sizeof(StreamFormat);
@@ -297,7 +302,7 @@ template <typename P>
 Status SubtitleParserTemplate<P>::OverlayStream::resetPosition() {
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    position = rate > 0 ? 0 : static_cast<std::int32_t>(entries.size()) - 1;
+    position = rate > 0 ? 0 : static_cast<std::int32_t>(entries->size()) - 1;
     return kStatusOk;
   });
 }
@@ -308,15 +313,17 @@ Status SubtitleParserTemplate<P>::OverlayStream::findNextTime(std::uint32_t /*un
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     if (result == nullptr) return kStatusFailure;
-    if (entries.empty()) {
+    const EntryStore& store = *entries;
+    if (store.empty()) {
       *result = time;
       return kStatusOk;
     }
     if (rate == 0) return kStatusFailure;
+    const EntryTimes& times = store.times();
     if (rate > 0) {
       // The first start at or after `time`, else the end of the last entry.
       const std::size_t found = times.firstStartingAtOrAfter(time);
-      *result = found < entries.size() ? times.startAt(found) : detail::endOf(entries.back());
+      *result = found < store.size() ? times.startAt(found) : store.endAt(store.size() - 1);
     } else {
       // The start of the last entry ending before `time`, else just before the first.
       const std::size_t past = times.pastLastEndingBefore(time);
@@ -331,17 +338,19 @@ Status SubtitleParserTemplate<P>::OverlayStream::seekStream(std::uint32_t time, 
                                                             std::uint32_t /*flags*/) {
   return guarded(kStatusFailure, [&] {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    if (entries.empty()) {
+    const EntryStore& store = *entries;
+    if (store.empty()) {
       if (result != nullptr) *result = time;
       return kStatusOk;
     }
     if (rate == 0) return kStatusFailure;
-    const auto count = static_cast<std::int32_t>(entries.size());
+    const EntryTimes& times = store.times();
+    const auto count = static_cast<std::int32_t>(store.size());
     std::uint32_t found = 0;
     if (rate > 0) {
       // The first entry still showing at `time`, else past the end.
       position = static_cast<std::int32_t>(times.firstEndingAtOrAfter(time));
-      found = position < count ? times.startAt(static_cast<std::size_t>(position)) : detail::endOf(entries.back()) + 1;
+      found = position < count ? times.startAt(static_cast<std::size_t>(position)) : store.endAt(store.size() - 1) + 1;
     } else {
       // The last entry starting before `time`, else the first.
       const auto past = static_cast<std::int32_t>(times.firstStartingAtOrAfter(time));
@@ -374,23 +383,23 @@ Status SubtitleParserTemplate<P>::OverlayStream::readStream(MediaChunk** chunk) 
     if (clock == nullptr) return kStatusNotYet;
     const std::int32_t now = clock->getMediaTime();
     if (now < 0) return kStatusNotYet;
-    if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(entries.size())) return kStatusOk;
-    MediaChunk* entry = entries[position];
+    const EntryStore& store = *entries;
+    if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(store.size())) return kStatusOk;
+    const auto index = static_cast<std::size_t>(position);
     // An entry is handed out at the earliest this long before its start.
     constexpr std::uint32_t kLeadMs = 500;
-    if (static_cast<std::uint32_t>(now) + kLeadMs < detail::startOf(entry)) return kStatusNotYet;
+    if (static_cast<std::uint32_t>(now) + kLeadMs < store.startAt(index)) return kStatusNotYet;
 
-    const std::uint32_t size = entry->bufferSize;
+    // The entry's whole text is made here, in the block the host's chunk owns.
+    const std::uint32_t size = store.textLengthAt(index);
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size]);
-    const std::uint8_t* data = entry->lockData();
-    if (size != 0) std::memcpy(block.get(), data, size);
-    entry->unlockData();
+    store.copyTextAt(index, block.get());
     std::unique_ptr<MediaChunk, detail::DisposeChunk> delivered(
         container->bufferAllocator->createChunk(block.get(), size));
     block.release();  // the chunk owns it now
-    delivered->dataLength = entry->dataLength;
-    delivered->timestamp = entry->timestamp;
-    delivered->duration = entry->duration;
+    delivered->dataLength = size;
+    delivered->timestamp = store.startAt(index);
+    delivered->duration = store.durationAt(index);
 
     // The stream moves on only once nothing can fail any more.
     Logger::instance()->log("Subtitle", detail::kReadStreamFunction, 664,
@@ -416,11 +425,12 @@ bool SubtitleParserTemplate<P>::OverlayStream::setRate(std::int32_t newRate) {
     // A change re-seeks, which takes the lock anyway; it is taken here already
     // so that the entry looked at cannot be released by a concurrent closeStreams.
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    if (!entries.empty()) {
-      const auto last = static_cast<std::int32_t>(entries.size()) - 1;
-      const MediaChunk* current = entries[std::clamp(position, 0, last)];
+    const EntryStore& store = *entries;
+    if (!store.empty()) {
+      const auto last = static_cast<std::int32_t>(store.size()) - 1;
+      const auto current = static_cast<std::size_t>(std::clamp(position, 0, last));
       // Seeks in the direction still in force, to where the new one starts reading.
-      seekStream(newRate >= 0 ? detail::startOf(current) : detail::endOf(current), nullptr, 1);
+      seekStream(newRate >= 0 ? store.startAt(current) : store.endAt(current), nullptr, 1);
     }
     rate = newRate;
     return true;

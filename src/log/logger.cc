@@ -74,4 +74,14 @@ void Logger::log(const char* category, const char* function, std::int32_t line, 
   va_end(arguments);
 }
 
+bool Logger::enabled() const { return impl != nullptr && impl->isEnabledFn(); }
+
+void Logger::write(const char* category, const char* function, std::int32_t line, const char* format, ...) {
+  if (impl == nullptr) return;
+  va_list arguments;
+  va_start(arguments, format);
+  impl->writeFn(category, function, line, format, &arguments);
+  va_end(arguments);
+}
+
 }  // namespace Kelvo

@@ -58,6 +58,13 @@ class Logger {
   // for want of memory is lost; the caller's work goes on.
   void log(const char* category, const char* function, std::int32_t line, const char* format, ...);
 
+  // The enabled test of one statement, for a statement whose values take
+  // work to make: when it answers true, make them and issue the statement
+  // with write(), which hands it to the library without asking again.
+  bool enabled() const;
+  // Requires: enabled() has just answered true for this statement.
+  void write(const char* category, const char* function, std::int32_t line, const char* format, ...);
+
   LoggerImpl* impl = nullptr;
 };
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "container/subtitle_parser_template_impl.h"
 #include "log/logger.h"
@@ -23,24 +24,6 @@ namespace {
 constexpr std::int32_t kProbeSampleBytes = 1024;
 constexpr std::int32_t kWholeFile = -1;
 constexpr std::int32_t kEntryLogLine = 395;
-
-// Chunks made by an open that has not handed them over yet: released again
-// unless the open commits them, so a failed open loses nothing.
-class PendingChunks {
- public:
-  explicit PendingChunks(MediaBufferAllocator* allocator) : allocator_(allocator) {}
-  PendingChunks(const PendingChunks&) = delete;
-  PendingChunks& operator=(const PendingChunks&) = delete;
-  ~PendingChunks() {
-    for (MediaChunk* chunk : chunks) allocator_->releaseBuffer(chunk);
-  }
-  void commit() { chunks.clear(); }
-
-  std::vector<MediaChunk*> chunks;
-
- private:
-  MediaBufferAllocator* allocator_;
-};
 
 // Whether the URL's extension, from its last ".", is ".sub" or ".txt" exactly.
 bool hasSubExtension(std::string_view url) {
@@ -133,37 +116,34 @@ Status SUBContainer::open(SourceDescriptor* source) {
     String<unsigned char> text;
     // The text ends at its first zero byte: one at the start (binary data,
     // such as a VobSub .sub) leaves no text at all, which is no SUB file.
-    if (!ParserUtilities::readTextFile(path, owner, &text, kWholeFile) || text.view().empty()) return kStatusFailure;
-    std::optional<std::vector<SubEntry>> parsed =
-        parseSubText(reinterpret_cast<char*>(text.chars), text.length, askFrameRatio(owner));
-    if (!parsed) return kStatusFailure;
-    // The entries hold copies of their texts: the file's text can go before
-    // their chunks are made, so that the two are never alive together.
-    text.clear();
-
-    PendingChunks entries(bufferAllocator);
-    entries.chunks.reserve(parsed->size());
-    for (SubEntry& entry : *parsed) {
-      MediaChunk* chunk = bufferAllocator->createChunk(entry.text.block.get(), entry.text.length);
-      entry.text.block.release();  // the chunk owns it now
-      entries.chunks.push_back(chunk);
-      chunk->dataLength = entry.text.length;
-      chunk->timestamp = entry.start;
-      chunk->duration = entry.duration;
-      // No other thread can see the chunk yet: its text is read without its lock.
-      Logger::instance()->log(kOpenLogCategory, kOpenLogFunction, kEntryLogLine,
-                              "got subtitle start: %d duration: %d '%s'", static_cast<std::int32_t>(chunk->timestamp),
-                              static_cast<std::int32_t>(chunk->duration),
-                              reinterpret_cast<const char*>(chunk->payload));
+    if (!ParserUtilities::readTextFile(path, owner, &text, kWholeFile) || text.chars == nullptr || text.chars[0] == 0) {
+      return kStatusFailure;
     }
-    parsed.reset();
+    // The decoded text becomes the stream's store: the entries' bodies are
+    // cut out of it in place, so nothing of the file is held twice.
+    auto entries = std::make_shared<EntryStore>();
+    entries->adoptText(text);
+    if (!parseSubText(*entries, askFrameRatio(owner))) return kStatusFailure;
+
+    // Each entry is logged with its whole text, which is put together only
+    // when the statement will be written.
+    Logger* const logger = Logger::instance();
+    std::string composed;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+      if (!logger->enabled()) continue;
+      const char* shown = entries->bodyAt(i).data();  // NUL-terminated in place
+      if (entries->hasMarkup()) {
+        entries->textAt(i, composed);
+        shown = composed.c_str();
+      }
+      logger->write(kOpenLogCategory, kOpenLogFunction, kEntryLogLine, "got subtitle start: %d duration: %d '%s'",
+                    static_cast<std::int32_t>(entries->startAt(i)), static_cast<std::int32_t>(entries->durationAt(i)),
+                    shown);
+    }
     const String<char> none = String<char>::fromView("");
     // Copied before the stream exists: once it does, nothing may fail.
     String<unsigned char> openedUrl(sourceUrl, url.allocator);
-    if (createOverlayStream(entries.chunks, streamNameOf(sourceUrl), none, none) != kStatusOk) {
-      return kStatusFailure;
-    }
-    entries.commit();
+    if (createOverlayStream(entries, streamNameOf(sourceUrl), none, none) != kStatusOk) return kStatusFailure;
     detail::moveInto(url, openedUrl);
     return kStatusOk;
   });

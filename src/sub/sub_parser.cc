@@ -3,13 +3,13 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "log/logger.h"
 #include "sub/scan_format.h"
+#include "sub/sub_style.h"
 #include "sub/sub_time_line.h"
 #include "sub/text_tokenizer.h"
 
@@ -110,30 +110,31 @@ bool startsWithNumber(const char* line) {
   return isScanDigit(*line);
 }
 
-// Appends `line` to `text` with every "[br]" (found left to right, without
-// overlap) as "\n".
-void appendWithBreaks(std::string& text, std::string_view line) {
-  for (std::size_t lineBreak = line.find("[br]"); lineBreak != std::string_view::npos; lineBreak = line.find("[br]")) {
-    text.append(line.substr(0, lineBreak));
-    text += '\n';
-    line.remove_prefix(lineBreak + 4);
-  }
-  text.append(line);
-}
-
-// An entry from its time line and text lines, which are joined by "\n".
-// `scratch` is reused from entry to entry, so that composing a text
-// allocates nothing but its block.
-SubEntry makeEntry(const SubStyle& style, SubTimes times, std::uint32_t delay,
-                   const std::vector<std::string_view>& lines, std::string& scratch) {
-  scratch.clear();
+// Joins an entry's text lines with "\n", every "[br]" (found left to right,
+// without overlap) as "\n", in place from where its first line starts, and
+// NUL-terminates the result; returns its length. Each separator between two
+// lines is at least one line-end byte and each "[br]" shrinks to one byte, so
+// the joined text never overtakes what is still to be read, and its
+// terminator lands at the latest on the byte that ended the last line.
+// Requires: `lines` is not empty and lies in order in one writable text.
+std::uint32_t joinInPlace(const std::vector<std::string_view>& lines) {
+  char* const begin = const_cast<char*>(lines.front().data());
+  char* out = begin;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i != 0) scratch += '\n';
-    appendWithBreaks(scratch, lines[i]);
+    if (i != 0) *out++ = '\n';
+    std::string_view line = lines[i];
+    for (std::size_t lineBreak = line.find("[br]"); lineBreak != std::string_view::npos;
+         lineBreak = line.find("[br]")) {
+      std::memmove(out, line.data(), lineBreak);
+      out += lineBreak;
+      *out++ = '\n';
+      line.remove_prefix(lineBreak + 4);
+    }
+    std::memmove(out, line.data(), line.size());
+    out += line.size();
   }
-  ComposedText text =
-      style.wrapText(scratch.size(), [&scratch](char* out) { std::memcpy(out, scratch.data(), scratch.size()); });
-  return SubEntry{times.start + delay, times.end - times.start, std::move(text)};
+  *out = '\0';
+  return static_cast<std::uint32_t>(out - begin);
 }
 
 }  // namespace
@@ -156,8 +157,10 @@ std::uint32_t delayMilliseconds(std::int32_t frames, FrameRatio ratio) {
   return negative ? 0u - milliseconds : milliseconds;
 }
 
-std::optional<std::vector<SubEntry>> parseSubText(char* text, std::uint32_t length, FrameRatio ratio) {
-  assert(text[length] == '\0');
+bool parseSubText(EntryStore& store, FrameRatio ratio) {
+  char* const text = store.textData();
+  const std::uint32_t length = store.textLength();
+  assert(text != nullptr && text[length] == '\0' && store.empty());
   const std::size_t mark = byteOrderMarkLength(std::string_view(text, length));
   LineReader lines(text + mark, length - mark);
 
@@ -166,19 +169,22 @@ std::optional<std::vector<SubEntry>> parseSubText(char* text, std::uint32_t leng
   char* line = lines.next();
   for (; line != nullptr && line[0] == '['; line = lines.next()) readHeaderLine(line, style, delayFrames);
   style.buildFontTags();
+  store.setMarkup(style.opening(), style.closing());
 
-  std::vector<SubEntry> entries;
-  if (line == nullptr) return entries;
+  if (line == nullptr) return true;
   std::optional<SubTimes> times = readTimeLine(line);
-  if (!times) return std::nullopt;
+  if (!times) return false;
   const std::uint32_t delay = delayMilliseconds(delayFrames, ratio);
 
   // The current entry's text lines; none while the lines after a broken time
   // line are skipped.
   std::vector<std::string_view> textLines;
-  std::string scratch;
   const auto finishEntry = [&] {
-    if (times && !textLines.empty()) entries.push_back(makeEntry(style, *times, delay, textLines, scratch));
+    if (times && !textLines.empty()) {
+      const auto offset = static_cast<std::uint32_t>(textLines.front().data() - text);
+      const std::uint32_t bodyLength = joinInPlace(textLines);
+      store.add(times->start + delay, times->end - times->start, offset, bodyLength);
+    }
     textLines.clear();
   };
   while ((line = lines.next()) != nullptr) {
@@ -199,7 +205,7 @@ std::optional<std::vector<SubEntry>> parseSubText(char* text, std::uint32_t leng
     if (times) textLines.emplace_back(line, static_cast<std::size_t>(lines.lineEnd() - line));
   }
   finishEntry();
-  return entries;
+  return true;
 }
 
 }  // namespace Kelvo

@@ -1,14 +1,13 @@
 // The SUB parser core: a SUB file's decoded text in, its timed entries out,
-// each with its composed text (header markup included) in the block that its
-// chunk will own. It splits the text in place and keeps nothing after the
-// call. One call per thread; the logger is the only shared thing it uses.
+// recorded in an entry store whose text block is that decoded text: each
+// entry's body is joined in place where its lines were, and the header's
+// markup is the store's. It keeps nothing after the call. One call per
+// thread; the logger is the only shared thing it uses.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
-#include "sub/sub_style.h"
+#include "container/entry_store.h"
 
 namespace Kelvo {
 
@@ -31,29 +30,22 @@ FrameRatio frameRatioOrDefault(std::uint32_t multiplier, std::uint32_t divisor);
 // Requires: ratio.divisor != 0.
 std::uint32_t delayMilliseconds(std::int32_t frames, FrameRatio ratio);
 
-// One subtitle entry of a file.
-struct SubEntry {
-  std::uint32_t start;     // milliseconds, the "[DELAY]" included; compare as unsigned
-  std::uint32_t duration;  // milliseconds: end - start, wrapping when the end is earlier
-  ComposedText text;       // the markup-wrapped text, lines joined by "\n"
-};
-
 // Where the open's log statements say they come from.
 inline constexpr const char* kOpenLogCategory = "Container";
 inline constexpr const char* kOpenLogFunction = "Kelvo::SUBContainer::open";
 inline constexpr std::int32_t kSkippedTimeLineLogLine = 372;
 
-// Parses the SUB file text `text` of `length` bytes: a header of lines that
-// begin with "[" (style, "[DELAY]", anything else ignored), then entries, each
-// a time line and its text lines, where "[br]" is a line break. The text is
-// split in place (it ends at its first NUL); a leading byte-order mark is
-// skipped. Returns the entries in file order, entries without text left out,
-// or nullopt when the first line after the header is not a time line (the
-// text is then no SUB file). A line written as a time line that does not
-// read as one ends the entry before it; it and its text are skipped and
-// logged. The caller owns the entries' blocks. Throws std::bad_alloc.
-// Requires: text[length] == '\0'; ratio.divisor != 0.
-std::optional<std::vector<SubEntry>> parseSubText(char* text, std::uint32_t length,
-                                                  FrameRatio ratio = kDefaultFrameRatio);
+// Parses the SUB file text in `store`'s block: a header of lines that begin
+// with "[" (style, "[DELAY]", anything else ignored), then entries, each a
+// time line and its text lines, where "[br]" is a line break. The text is
+// split in place and ends at its first NUL; a leading byte-order mark is
+// skipped. Each entry with text is added to `store`, in file order, its body
+// (its lines joined by "\n", NUL-terminated) left where its lines were; the
+// header's markup becomes the store's. Returns false when the first line
+// after the header is not a time line (the text is then no SUB file). A line
+// written as a time line that does not read as one ends the entry before it;
+// it and its text are skipped and logged. Throws std::bad_alloc.
+// Requires: `store` holds a text block and no entries; ratio.divisor != 0.
+bool parseSubText(EntryStore& store, FrameRatio ratio = kDefaultFrameRatio);
 
 }  // namespace Kelvo

@@ -52,9 +52,36 @@ bool readTime(ScanCursor& line, bool firstTime, std::uint32_t* milliseconds) {
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// Nearly every time line is "hh:mm:ss.ff,hh:mm:ss.ff", two digits to every
+// number and no digit after the last: read at once, it gives the times that
+// the general reading gives it.
+std::optional<SubTimes> readPlainTimeLine(ScanCursor line) {
+  static constexpr std::string_view kShape = "00:00:00.00,00:00:00.00";
+  std::uint32_t numbers[8] = {};
+  std::size_t number = 0;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const char c = line.peek();
+    if (kShape[i] == '0') {
+      if (!isScanDigit(c)) return std::nullopt;
+      numbers[number] = numbers[number] * 10u + static_cast<std::uint32_t>(c - '0');
+    } else {
+      if (c != kShape[i]) return std::nullopt;
+      ++number;
+    }
+    line.skip(c);
+  }
+  if (isScanDigit(line.peek())) return std::nullopt;
+  // The two fraction digits are hundredths, the first of three millisecond digits.
+  const auto milliseconds = [](const std::uint32_t* time) {
+    return ((time[0] * 60u + time[1]) * 60u + time[2]) * 1000u + time[3] * 10u;
+  };
+  return SubTimes{milliseconds(numbers), milliseconds(numbers + 4)};
+}
+
 }  // namespace
 
 std::optional<SubTimes> readTimeLine(ScanCursor line) {
+  if (const std::optional<SubTimes> plain = readPlainTimeLine(line)) return plain;
   SubTimes times{};
   if (readTime(line, true, &times.start) && line.skip(',') && readTime(line, false, &times.end)) return times;
   return std::nullopt;

@@ -53,11 +53,14 @@ String<char> chooseEncoding(ContainerOwner* owner, const std::uint8_t* bytes, st
 }
 
 // The code page detected for the `count` bytes at `bytes`, which declare
-// none; empty when they are UTF-8 or no code page is trusted, which leaves
-// them to the U+FFFD repair. A null `detector` is the process-wide one.
-String<char> detectEncoding(const std::uint8_t* bytes, std::uint32_t count, const Quarnel::UCSDetLibrary* detector) {
+// none; empty when they are UTF-8 (`*strict` then true) or no code page is
+// trusted, which leaves them to the U+FFFD repair. A null `detector` is the
+// process-wide one.
+String<char> detectEncoding(const std::uint8_t* bytes, std::uint32_t count, const Quarnel::UCSDetLibrary* detector,
+                            bool* strict) {
   String<char> name;
-  if (isStrictUtf8(bytes, count)) return name;
+  *strict = isStrictUtf8(bytes, count);
+  if (*strict) return name;
   const std::optional<DetectedCharset> detected =
       detectCharset(bytes, count, detector != nullptr ? *detector : *Quarnel::UCSDetLibrary::instance());
   if (!detected) return name;
@@ -74,9 +77,10 @@ bool beginsWithLegalCharacter(const std::uint8_t* bytes, std::size_t count) {
 // Decodes the file's `bytes` (a signature of `skip` bytes first) into
 // `*decoded`, on the same allocator, and releases them as soon as they are no
 // longer needed: bytes that need no decoding become the text themselves, so at
-// most one copy besides the result is ever alive. `*decoded` stays null when
-// the text does not begin with a legal character.
-void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std::uint32_t skip,
+// most one copy besides the result is ever alive. `strict` tells whether the
+// bytes after the signature were found to be well-formed UTF-8 already.
+// `*decoded` stays null when the text does not begin with a legal character.
+void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std::uint32_t skip, bool strict,
                 String<unsigned char>* decoded) {
   const std::uint8_t* const start = bytes.chars + skip;
   const std::uint32_t size = bytes.length - skip;
@@ -94,7 +98,7 @@ void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std:
   // first character is judged before the repair, so a text that starts
   // ill-formed still fails.
   if (!beginsWithLegalCharacter(start, size)) return;
-  if (isStrictUtf8(start, size)) {
+  if (strict) {
     decoded->takeOver(bytes);  // nothing was skipped: a signature always names an encoding
     return;
   }
@@ -161,9 +165,11 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
 
   std::uint32_t skip = 0;
   String<char> encoding = chooseEncoding(owner, bytes.chars, count, &skip);
-  if (encoding.view().empty()) encoding.assign(detectEncoding(bytes.chars + skip, count - skip, detector));
+  // Only bytes that name no encoding pass undecoded, and only those are checked.
+  bool strict = false;
+  if (encoding.view().empty()) encoding.assign(detectEncoding(bytes.chars + skip, count - skip, detector, &strict));
   String<unsigned char> decoded(static_cast<const unsigned char*>(nullptr), text->allocator);
-  decodeText(encoding, bytes, skip, &decoded);
+  decodeText(encoding, bytes, skip, strict, &decoded);
   if (decoded.chars == nullptr) return false;
   text->takeOver(decoded);
   return true;

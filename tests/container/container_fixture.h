@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "container/entry_store.h"
 #include "framework/media_buffer.h"
 #include "local_objects.h"
 #include "recording_log.h"
@@ -42,6 +43,20 @@ struct Read {
   Status status;
   OwnedChunk chunk;
 };
+
+// The whole text of a stored entry.
+inline std::string textOf(const EntryStore& store, std::size_t index) {
+  std::string text;
+  store.textAt(index, text);
+  return text;
+}
+
+// The starts of a store's entries, in its order.
+inline std::vector<std::uint32_t> startsOf(const EntryStore& store) {
+  std::vector<std::uint32_t> starts;
+  for (std::size_t i = 0; i < store.size(); ++i) starts.push_back(store.startAt(i));
+  return starts;
+}
 
 // The bytes of a chunk, bufferSize of them.
 inline std::string textOf(MediaChunk* chunk) {
@@ -89,40 +104,36 @@ class ContainerRig {
     container->releaseReference();
   }
 
-  // A chunk over a new[] block of `entry.text` and its terminator, counted
-  // without the terminator, as the parser makes it.
-  MediaChunk* makeEntry(const Entry& entry) {
-    const auto size = static_cast<std::uint32_t>(entry.text.size());
-    auto* block = new std::uint8_t[size + 1];
-    std::memcpy(block, entry.text.c_str(), size + 1);
-    MediaChunk* chunk = container->bufferAllocator->createChunk(block, size);
-    chunk->dataLength = size;
-    chunk->timestamp = entry.start;
-    chunk->duration = entry.duration;
-    return chunk;
-  }
-
-  std::vector<MediaChunk*> makeEntries(const std::vector<Entry>& entries) {
-    std::vector<MediaChunk*> chunks;
-    for (const Entry& entry : entries) chunks.push_back(makeEntry(entry));
-    return chunks;
+  // A store of `entries` as the parser leaves one: the bodies one after the
+  // other in one block, each followed by a NUL, and no markup; not finished.
+  static std::shared_ptr<EntryStore> makeStore(const std::vector<Entry>& entries) {
+    std::string block;
+    for (const Entry& entry : entries) block.append(entry.text).push_back('\0');
+    String<unsigned char> text(reinterpret_cast<const unsigned char*>(block.data()),
+                               static_cast<std::uint32_t>(block.size()), StandardAllocator<unsigned char>::instance());
+    auto store = std::make_shared<EntryStore>();
+    store->adoptText(text);
+    std::uint32_t offset = 0;
+    for (const Entry& entry : entries) {
+      const auto length = static_cast<std::uint32_t>(entry.text.size());
+      store->add(entry.start, entry.duration, offset, length);
+      offset += length + 1;
+    }
+    return store;
   }
 
   // Builds a stream over `entries` under the container's lock, as open does,
   // and returns it; the identifier is the next one the owner hands out.
   OverlayStream* addStream(const std::vector<Entry>& entries, std::string_view language = "",
                            std::string_view region = "", std::string_view name = "a.sub") {
-    std::vector<MediaChunk*> chunks = makeEntries(entries);
+    const std::shared_ptr<EntryStore> store = makeStore(entries);
     const std::uint64_t id = owner.nextIdentifier;
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     const Status status =
-        container->createOverlayStream(chunks, String<unsigned char>::fromView(name), String<char>::fromView(language),
+        container->createOverlayStream(store, String<unsigned char>::fromView(name), String<char>::fromView(language),
                                        String<char>::fromView(region));
     EXPECT_EQ(status, kStatusOk);
-    if (status != kStatusOk) {
-      for (MediaChunk* chunk : chunks) chunk->dispose();
-      return nullptr;
-    }
+    if (status != kStatusOk) return nullptr;
     OverlayStream* stream = container->streams.at(id);
     return stream;
   }

@@ -57,7 +57,7 @@ TEST_F(ContainerThreadsTest, ReadingSeekingAndSearchingRaceAClose) {
   EXPECT_EQ(wrongChunks.load(), 0);
   EXPECT_EQ(failures.load(), 0);
   EXPECT_TRUE(container->streams.empty());
-  EXPECT_TRUE(stream->entries.empty());
+  EXPECT_TRUE(stream->entries->empty());
   EXPECT_EQ(owner.removed, std::vector<std::uint64_t>{stream->streamId});
   EXPECT_EQ(read(stream).chunk, nullptr);
 }

@@ -14,8 +14,20 @@
 namespace Kelvo::testing {
 namespace {
 
-std::uint32_t startOf(const MediaChunk* entry) { return entry->timestamp; }
-std::uint32_t endOf(const MediaChunk* entry) { return entry->timestamp + entry->duration; }
+// A stored entry's display interval, in milliseconds.
+struct Timed {
+  std::uint32_t start;
+  std::uint32_t duration;
+};
+
+std::uint32_t startOf(const Timed& entry) { return entry.start; }
+std::uint32_t endOf(const Timed& entry) { return entry.start + entry.duration; }
+
+std::vector<Timed> timedOf(const EntryStore& store) {
+  std::vector<Timed> entries;
+  for (std::size_t i = 0; i < store.size(); ++i) entries.push_back({store.startAt(i), store.durationAt(i)});
+  return entries;
+}
 
 struct Seek {
   std::int32_t position;
@@ -24,7 +36,7 @@ struct Seek {
 
 // The stream's seek as a walk over every entry, in the direction of `rate`.
 // Requires: `entries` is not empty and `rate` is not 0.
-Seek walkSeek(const std::vector<MediaChunk*>& entries, std::int32_t rate, std::uint32_t time) {
+Seek walkSeek(const std::vector<Timed>& entries, std::int32_t rate, std::uint32_t time) {
   const auto count = static_cast<std::int32_t>(entries.size());
   if (rate > 0) {
     for (std::int32_t index = 0; index < count; ++index) {
@@ -39,9 +51,9 @@ Seek walkSeek(const std::vector<MediaChunk*>& entries, std::int32_t rate, std::u
 }
 
 // The stream's boundary search as a walk, likewise.
-std::uint32_t walkFindNextTime(const std::vector<MediaChunk*>& entries, std::int32_t rate, std::uint32_t time) {
+std::uint32_t walkFindNextTime(const std::vector<Timed>& entries, std::int32_t rate, std::uint32_t time) {
   if (rate > 0) {
-    for (const MediaChunk* entry : entries) {
+    for (const Timed& entry : entries) {
       if (startOf(entry) >= time) return startOf(entry);
     }
     return endOf(entries.back());
@@ -83,18 +95,18 @@ std::vector<Entry> randomEntries(std::mt19937& random) {
   return entries;
 }
 
-std::string describe(const std::vector<MediaChunk*>& entries) {
+std::string describe(const std::vector<Timed>& entries) {
   std::string text;
-  for (const MediaChunk* entry : entries) {
+  for (const Timed& entry : entries) {
     text += "[" + std::to_string(startOf(entry)) + "," + std::to_string(endOf(entry)) + "] ";
   }
   return text;
 }
 
 // Every start and end, their neighbours, the extremes and a few random times.
-std::vector<std::uint32_t> probeTimes(const std::vector<MediaChunk*>& entries, std::mt19937& random) {
+std::vector<std::uint32_t> probeTimes(const std::vector<Timed>& entries, std::mt19937& random) {
   std::vector<std::uint32_t> times = {0, 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
-  for (const MediaChunk* entry : entries) {
+  for (const Timed& entry : entries) {
     for (const std::uint32_t time : {startOf(entry), endOf(entry)}) {
       times.insert(times.end(), {time - 1, time, time + 1});
     }
@@ -111,7 +123,7 @@ TEST_F(OverlaySearchTest, IndexedSearchesMatchPlainWalksOnRandomEntryLists) {
   for (int list = 0; list < 400; ++list) {
     OverlayStream* stream = addClockedStream(randomEntries(random));
     ASSERT_NE(stream, nullptr);
-    const std::vector<MediaChunk*>& entries = stream->entries;
+    const std::vector<Timed> entries = timedOf(*stream->entries);
     SCOPED_TRACE("list " + std::to_string(list) + ": " + describe(entries));
     for (const std::int32_t rate : {1000, -1000}) {
       stream->rate = rate;
@@ -141,7 +153,7 @@ TEST_F(OverlaySearchTest, IndexedSearchesMatchPlainWalksOnRandomEntryLists) {
           EXPECT_EQ(stream->position, at);
           continue;
         }
-        const MediaChunk* current =
+        const Timed& current =
             entries[static_cast<std::size_t>(std::clamp(at, 0, static_cast<std::int32_t>(entries.size()) - 1))];
         EXPECT_EQ(stream->position, walkSeek(entries, rate, -rate >= 0 ? startOf(current) : endOf(current)).position);
       }
@@ -152,7 +164,8 @@ TEST_F(OverlaySearchTest, IndexedSearchesMatchPlainWalksOnRandomEntryLists) {
 TEST_F(OverlaySearchTest, ClosedStreamsSearchNothingAndEchoTheTime) {
   OverlayStream* stream = addClockedStream({{1000, 500, "one"}, {2000, 500, "two"}});
   container->closeStreams(false);
-  EXPECT_EQ(stream->times.size(), 0u);
+  EXPECT_EQ(stream->entries->times().size(), 0u);
+  EXPECT_EQ(stream->entries->size(), 0u);
   for (const std::int32_t rate : {1000, -1000}) {
     stream->rate = rate;
     std::uint32_t found = 0;

@@ -48,15 +48,15 @@ TEST_F(OverlayStreamTest, DeliversAnEntryAtTheEarliest500msBeforeItsStart) {
 
 TEST_F(OverlayStreamTest, ADeliveredChunkIsAFreshCopyOfTheEntryWithoutTerminator) {
   OverlayStream* stream = addClockedStream({{1000, 2500, "<b>Hi</b>"}});
-  MediaChunk* entry = stream->entries[0];
+  const EntryStore& entries = *stream->entries;
+  const char* body = entries.bodyAt(0).data();
   clock.script = {600, 777};  // the second answer is the one logged
 
   const Read result = read(stream);
 
   ASSERT_EQ(result.status, kStatusOk);
   ASSERT_NE(result.chunk, nullptr);
-  EXPECT_NE(result.chunk.get(), entry);
-  EXPECT_NE(result.chunk->payload, entry->payload);
+  EXPECT_NE(reinterpret_cast<const char*>(result.chunk->payload), body);
   EXPECT_EQ(result.chunk->allocator, container->bufferAllocator);
   EXPECT_EQ(result.chunk->bufferSize, 9u);
   EXPECT_EQ(result.chunk->dataLength, 9u);
@@ -69,9 +69,10 @@ TEST_F(OverlayStreamTest, ADeliveredChunkIsAFreshCopyOfTheEntryWithoutTerminator
   EXPECT_EQ(logged(), (std::vector<Logged>{{"Subtitle", kReadFunction, 664,
                                             "PARSED(Sub=%i): timestamp=%d duration=%d mediatime=%d",
                                             "PARSED(Sub=0): timestamp=1000 duration=2500 mediatime=777"}}));
-  ASSERT_EQ(stream->entries.size(), 1u);
-  EXPECT_EQ(stream->entries[0], entry);
-  EXPECT_EQ(textOf(entry), "<b>Hi</b>");
+  // The stored entry is left as it was.
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.bodyAt(0).data(), body);
+  EXPECT_EQ(textOf(entries, 0), "<b>Hi</b>");
 }
 
 TEST_F(OverlayStreamTest, ReadingOffEitherEndOrStoppedAnswersZeroWithNoChunk) {

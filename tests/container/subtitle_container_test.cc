@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,16 +17,10 @@ using SubtitleContainerTest = ContainerFixture;
 
 const std::vector<Entry> kTwo = {{1000, 500, "one"}, {2000, 500, "two"}};
 
-std::vector<std::uint32_t> startsOf(const std::vector<MediaChunk*>& chunks) {
-  std::vector<std::uint32_t> starts;
-  for (const MediaChunk* chunk : chunks) starts.push_back(chunk->timestamp);
-  return starts;
-}
-
-// Builds entries and hands them to createOverlayStream under the lock, as open does.
-Status createStream(ContainerRig& rig, std::vector<MediaChunk*>& chunks) {
+// Hands a store to createOverlayStream under the lock, as open does.
+Status createStream(ContainerRig& rig, const std::shared_ptr<EntryStore>& entries) {
   const std::lock_guard<std::recursive_mutex> guard(rig.container->mutex);
-  return rig.container->createOverlayStream(chunks, String<unsigned char>::fromView("a.sub"), String<char>(),
+  return rig.container->createOverlayStream(entries, String<unsigned char>::fromView("a.sub"), String<char>(),
                                             String<char>());
 }
 
@@ -63,14 +58,18 @@ TEST_F(SubtitleContainerTest, AnswersItsFixedOperations) {
 }
 
 TEST_F(SubtitleContainerTest, CreatingAStreamSortsTheEntriesByUnsignedStart) {
-  std::vector<MediaChunk*> chunks =
-      makeEntries({{3000, 10, "c"}, {0x80000000u, 10, "d"}, {1000, 10, "a"}, {2000, 10, "b"}});
-  ASSERT_EQ(createStream(*this, chunks), kStatusOk);
+  const std::shared_ptr<EntryStore> entries =
+      makeStore({{3000, 10, "c"}, {0x80000000u, 10, "d"}, {1000, 10, "a"}, {2000, 10, "b"}});
+  ASSERT_EQ(createStream(*this, entries), kStatusOk);
   const std::vector<std::uint32_t> sorted = {1000, 2000, 3000, 0x80000000u};
-  EXPECT_EQ(startsOf(chunks), sorted);
+  EXPECT_EQ(startsOf(*entries), sorted);
+  // Each text moved with its times.
+  const std::vector<std::string> texts = {"a", "b", "c", "d"};
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(textOf(*entries, i), texts[i]);
   ASSERT_EQ(container->streams.size(), 1u);
   OverlayStream* stream = container->streams.at(100);
-  EXPECT_EQ(stream->entries, chunks);
+  EXPECT_EQ(stream->entries, entries);
+  EXPECT_EQ(container->stores.at(100), entries);
   EXPECT_EQ(owner.identifiersHanded, 1);
 }
 
@@ -90,12 +89,15 @@ TEST_F(SubtitleContainerTest, RefusesAStreamWithoutAnOwnerOrAUsableIdentifier) {
     SCOPED_TRACE(row.name);
     container->attach(row.attached ? &owner : nullptr, 42);
     owner.nextIdentifier = row.identifier;
-    std::vector<MediaChunk*> chunks = makeEntries({{2000, 10, "b"}, {1000, 10, "a"}});
-    EXPECT_EQ(createStream(*this, chunks), kStatusFailure);
-    // The caller still owns the chunks; the stream already there is untouched.
-    for (MediaChunk* chunk : chunks) chunk->dispose();
+    const std::shared_ptr<EntryStore> entries = makeStore({{2000, 10, "b"}, {1000, 10, "a"}});
+    EXPECT_EQ(createStream(*this, entries), kStatusFailure);
+    // Nothing but the caller keeps the store; the stream already there is untouched.
+    EXPECT_EQ(entries.use_count(), 1);
+    EXPECT_EQ(entries->size(), 2u);
     ASSERT_EQ(container->streams.size(), 1u);
-    EXPECT_EQ(container->streams.at(100)->entries.size(), 2u);
+    ASSERT_EQ(container->stores.size(), 1u);
+    EXPECT_EQ(container->unannounced.size(), 1u);
+    EXPECT_EQ(container->streams.at(100)->entries->size(), 2u);
   }
 }
 
@@ -106,13 +108,13 @@ TEST_F(SubtitleContainerTest, ClosingReleasesEveryEntryAndReportsEachStreamOnce)
 
   EXPECT_EQ(container->closeStreams(true), kStatusOk);
   EXPECT_EQ(container->streams.size(), 2u);
-  EXPECT_EQ(first->entries.size(), 2u);
+  EXPECT_EQ(first->entries->size(), 2u);
   EXPECT_TRUE(owner.removed.empty());
 
   EXPECT_EQ(container->closeStreams(false), kStatusOk);
   EXPECT_TRUE(container->streams.empty());
-  EXPECT_TRUE(first->entries.empty());
-  EXPECT_TRUE(second->entries.empty());
+  EXPECT_TRUE(first->entries->empty());
+  EXPECT_TRUE(second->entries->empty());
   EXPECT_EQ(owner.removed, (std::vector<std::uint64_t>{100, 101}));
 
   EXPECT_EQ(container->closeStreams(false), kStatusOk);
@@ -135,7 +137,7 @@ TEST_F(SubtitleContainerTest, WithoutAnOwnerClosingReleasesAndActivationIsRefuse
   EXPECT_TRUE(owner.added.empty());
   EXPECT_EQ(container->closeStreams(false), kStatusOk);
   EXPECT_TRUE(container->streams.empty());
-  EXPECT_TRUE(stream->entries.empty());
+  EXPECT_TRUE(stream->entries->empty());
   EXPECT_TRUE(owner.removed.empty());
 }
 
@@ -279,8 +281,8 @@ TEST_F(SubtitleContainerTest, AnOwnerClosingWhileStreamsAreAnnouncedStillHearsOf
   EXPECT_EQ(owner.added, (std::vector<StreamInterface*>{first, second}));
   EXPECT_EQ(owner.removed, (std::vector<std::uint64_t>{first->streamId, second->streamId}));
   EXPECT_EQ(owner.selected, std::vector<std::uint64_t>{first->streamId});
-  EXPECT_TRUE(first->entries.empty());
-  EXPECT_TRUE(second->entries.empty());
+  EXPECT_TRUE(first->entries->empty());
+  EXPECT_TRUE(second->entries->empty());
 }
 
 }  // namespace
@@ -298,8 +300,9 @@ TEST(SubtitleContainerOwnership, StreamsNeverAnnouncedGoWithTheContainer) {
   ASSERT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
   OverlayStream* closedUnannounced = rig.addStream({{2000, 500, "b"}});
   ASSERT_EQ(rig.container->closeStreams(false), kStatusOk);
+  EXPECT_TRUE(rig.container->unannounced.empty());
   EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{closedUnannounced});
-  EXPECT_TRUE(announced->announced);
+  EXPECT_NE(closedUnannounced, announced);
 }
 
 TEST(SubtitleContainerOwnership, ContainerReleasedWithoutACloseFreesItsEntries) {
@@ -307,16 +310,19 @@ TEST(SubtitleContainerOwnership, ContainerReleasedWithoutACloseFreesItsEntries) 
   FakeOwner owner;
   auto* container = new SUBContainer(&host);
   container->attach(&owner, 1);
-  auto* block = new std::uint8_t[2]{'x', '\0'};
-  std::vector<MediaChunk*> entries{container->bufferAllocator->createChunk(block, 1)};
+  const std::shared_ptr<EntryStore> entries = ContainerRig::makeStore({{1000, 500, "x"}});
   {
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     ASSERT_EQ(container->createOverlayStream(entries, String<unsigned char>::fromView("a.sub"), String<char>(),
                                              String<char>()),
               kStatusOk);
   }
+  EXPECT_EQ(entries->size(), 1u);
   EXPECT_EQ(container->releaseReference(), 0);
   EXPECT_TRUE(owner.removed.empty());  // the owner is not called from the destructor
+  // Released by the container itself, not only when the last holder lets go.
+  EXPECT_TRUE(entries->empty());
+  EXPECT_EQ(entries->textData(), nullptr);
 }
 
 }  // namespace

@@ -41,6 +41,25 @@ TEST_F(LoggerTest, EnabledTestIsMadeForEveryStatement) {
   EXPECT_EQ(enabledQueries(), asked + 2);
 }
 
+// A statement whose values take work asks once, then writes without asking again.
+TEST_F(LoggerTest, PreparedStatementIsAskedForOnce) {
+  Logger* const logger = Logger::instance();
+  setRecordingEnabled(false);
+  const int asked = enabledQueries();
+  EXPECT_FALSE(logger->enabled());
+  EXPECT_EQ(enabledQueries(), asked + 1);
+  setRecordingEnabled(true);
+  ASSERT_TRUE(logger->enabled());
+  logger->write("Container", "Kelvo::Example::open", 395, "got %d '%s'", 7, "text");
+  EXPECT_EQ(enabledQueries(), asked + 2);
+  ASSERT_EQ(recordedMessages().size(), 1u);
+  EXPECT_EQ(recordedMessages()[0].category, "Container");
+  EXPECT_EQ(recordedMessages()[0].function, "Kelvo::Example::open");
+  EXPECT_EQ(recordedMessages()[0].line, 395);
+  EXPECT_EQ(recordedMessages()[0].format, "got %d '%s'");
+  EXPECT_EQ(recordedMessages()[0].text, "got 7 'text'");
+}
+
 TEST_F(LoggerTest, ProcessLoggerIsCreatedOnceAcrossThreads) {
   Logger* seen[4] = {};
   std::thread threads[4];
@@ -63,6 +82,8 @@ TEST_F(LoggerTest, MissingLibrarySwitchesLoggingOff) {
   Logger logger("sub_no_such_logging_library");
   EXPECT_EQ(logger.impl, nullptr);
   logger.log("Container", "f", 1, "nothing");
+  EXPECT_FALSE(logger.enabled());
+  logger.write("Container", "f", 2, "nothing");
   EXPECT_TRUE(recordedMessages().empty());
 }
 

@@ -130,5 +130,98 @@ TEST_F(HostSequences, ChunksAndStreamsOutliveTheCloseAndRepeatedCallsAreHarmless
   EXPECT_EQ(owner.selected.back(), owner.added[1]->streamId);
 }
 
+// Every order in which a host may end its streams and the plug-in: close
+// (really or with `skip`), delete the streams it was given, release the last
+// reference. The container never reaches a stream the host may have deleted,
+// releases every entry exactly once and deletes the stream it never handed
+// over; the sanitizer builds see any use of freed memory or leak.
+TEST_F(HostSequences, StreamsAndThePluginEndInAnyOrder) {
+  enum class Step { kClose, kCloseSkipping, kDeleteStreams, kRelease };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"close, delete, release", {Step::kClose, Step::kDeleteStreams, Step::kRelease}},
+      {"close, release, delete", {Step::kClose, Step::kRelease, Step::kDeleteStreams}},
+      {"delete, close, release", {Step::kDeleteStreams, Step::kClose, Step::kRelease}},
+      {"close skipping, delete, release", {Step::kCloseSkipping, Step::kDeleteStreams, Step::kRelease}},
+      {"close skipping, release, delete", {Step::kCloseSkipping, Step::kRelease, Step::kDeleteStreams}},
+      {"delete, close skipping, release", {Step::kDeleteStreams, Step::kCloseSkipping, Step::kRelease}},
+      {"delete, release: never closed", {Step::kDeleteStreams, Step::kRelease}},
+      {"release, delete: never closed", {Step::kRelease, Step::kDeleteStreams}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    FakePluginHost pluginHost;
+    FakeOwner streamOwner;
+    FakeClock wallClock;
+    wallClock.now = 10000;
+    auto* plugin = new SUBContainer(&pluginHost);
+    Plugin* const asPlugin = plugin;
+    plugin->attach(&streamOwner, 1);
+    ASSERT_EQ(openUrl(*plugin, url), kStatusOk);
+    ASSERT_EQ(plugin->activatePresentation(plugin->getPresentations().at(0)), kStatusOk);
+    // Opened after the activation: never handed to the host, the container's to delete.
+    ASSERT_EQ(openUrl(*plugin, url), kStatusOk);
+    ASSERT_EQ(streamOwner.added.size(), 1u);
+    StreamInterface* given = streamOwner.added[0];
+    const std::uint64_t givenId = given->streamId;
+    // A chunk the host keeps past the end of its stream.
+    ASSERT_EQ(given->setClock(&wallClock), kStatusOk);
+    MediaChunk* kept = nullptr;
+    ASSERT_EQ(given->readStream(&kept), kStatusOk);
+    ASSERT_NE(kept, nullptr);
+
+    bool closed = false;
+    for (const Step step : row.steps) {
+      switch (step) {
+        case Step::kClose:
+          EXPECT_EQ(plugin->closeStreams(false), kStatusOk);
+          EXPECT_TRUE(plugin->streams.empty());
+          // The identifier between the two named the presentation.
+          EXPECT_EQ(streamOwner.removed, (std::vector<std::uint64_t>{givenId, givenId + 2}));
+          closed = true;
+          break;
+        case Step::kCloseSkipping:
+          EXPECT_EQ(plugin->closeStreams(true), kStatusOk);
+          EXPECT_EQ(plugin->streams.size(), closed ? 0u : 2u);
+          break;
+        case Step::kDeleteStreams:
+          deleteObject(given);
+          break;
+        case Step::kRelease:
+          EXPECT_EQ(textOf(kept), "first");
+          kept->dispose();  // every chunk goes back before its allocator does
+          EXPECT_EQ(plugin->releaseReference(), 0);
+          break;
+      }
+    }
+    EXPECT_EQ(streamOwner.removed.size(), closed ? 2u : 0u);  // never reported from the destructor
+    EXPECT_EQ(pluginHost.events,
+              (std::vector<std::pair<std::string, Plugin*>>{{"destroying", asPlugin}, {"destroyed", asPlugin}}));
+  }
+}
+
+// A host that deletes a stream it was given while it is still open and then
+// activates again: choosing among the streams by language reads the
+// container's own record of them, never the deleted stream.
+TEST_F(HostSequences, ActivationAfterTheHostDeletedAnOpenStream) {
+  owner.preferredLanguage = "fr";
+  ASSERT_EQ(openUrl(*container, url), kStatusOk);
+  const std::uint64_t presentation = container->getPresentations().at(0);
+  ASSERT_EQ(container->activatePresentation(presentation), kStatusOk);
+  ASSERT_EQ(owner.added.size(), 1u);
+  const std::uint64_t first = owner.added[0]->streamId;
+  deleteObject(owner.added[0]);
+  owner.added.clear();
+  ASSERT_EQ(openUrl(*container, url), kStatusOk);
+  ASSERT_EQ(container->activatePresentation(presentation), kStatusOk);
+  ASSERT_EQ(owner.added.size(), 1u);  // only the new one is handed over
+  EXPECT_NE(owner.added[0]->streamId, first);
+  // Neither stream names a language: the first stream is selected.
+  EXPECT_EQ(owner.selected.back(), first);
+}
+
 }  // namespace
 }  // namespace Kelvo::testing

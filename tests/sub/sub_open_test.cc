@@ -46,10 +46,11 @@ class SubOpen : public ContainerFixture {
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> result;
     EXPECT_EQ(container->streams.size(), 1u);
     if (container->streams.empty()) return result;
-    for (MediaChunk* chunk : container->streams.begin()->second->entries) {
-      EXPECT_EQ(chunk->dataLength, chunk->bufferSize);
-      EXPECT_EQ(chunk->payload[chunk->bufferSize], '\0');
-      result.emplace_back(chunk->timestamp, chunk->duration, textOf(chunk));
+    const EntryStore& entries = *container->streams.begin()->second->entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      // The body stays NUL-terminated in place, which the open's log relies on.
+      EXPECT_EQ(entries.bodyAt(i).data()[entries.bodyAt(i).size()], '\0');
+      result.emplace_back(entries.startAt(i), entries.durationAt(i), textOf(entries, i));
     }
     return result;
   }
@@ -92,18 +93,42 @@ INSTANTIATE_TEST_SUITE_P(Table, SubOpenCases, ::testing::ValuesIn(subCases()),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SubOpen, LogsEveryEntryWithItsComposedText) {
-  ASSERT_EQ(openFile("a.sub", "[STYLE]bd\n00:00:02.00,00:00:03.00\nlater\n00:00:01.00,00:00:01.50\nfirst\n"),
-            kStatusOk);
-  std::vector<Logged> entries;
-  for (const Logged& message : logged()) {
-    if (std::get<2>(message) == 395) entries.push_back(message);
-  }
-  const std::string format = "got subtitle start: %d duration: %d '%s'";
-  const std::vector<Logged> expected = {
-      {"Container", "Kelvo::SUBContainer::open", 395, format, "got subtitle start: 2000 duration: 1000 '<b>later</b>'"},
-      {"Container", "Kelvo::SUBContainer::open", 395, format, "got subtitle start: 1000 duration: 500 '<b>first</b>'"},
+  struct Case {
+    const char* name;
+    std::string_view file;
+    bool logging;                    // what the logging library answers when asked
+    std::vector<std::string> texts;  // the messages, in file order
   };
-  EXPECT_EQ(entries, expected);
+  const Case cases[] = {
+      {"markup around every text",
+       "[STYLE]bd\n00:00:02.00,00:00:03.00\nlater\n00:00:01.00,00:00:01.50\nfirst\n",
+       true,
+       {"got subtitle start: 2000 duration: 1000 '<b>later</b>'",
+        "got subtitle start: 1000 duration: 500 '<b>first</b>'"}},
+      // Without markup the text is the body as it lies in the file's text.
+      {"lines joined in place",
+       "00:00:01.00,00:00:02.00\r\nab[br]c\r\n\r\nd\r\n00:00:03.00,00:00:04.00\ne",
+       true,
+       {"got subtitle start: 1000 duration: 1000 'ab\nc\nd'", "got subtitle start: 3000 duration: 1000 'e'"}},
+      {"logging off", "[STYLE]bd\n00:00:01.00,00:00:02.00\nx\n", false, {}},
+  };
+  const std::string format = "got subtitle start: %d duration: %d '%s'";
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    clearRecordedMessages();
+    setRecordingEnabled(row.logging);
+    ASSERT_EQ(openFile("a.sub", row.file), kStatusOk);
+    setRecordingEnabled(true);
+    std::vector<Logged> entries;
+    for (const Logged& message : logged()) {
+      if (std::get<2>(message) == 395) entries.push_back(message);
+    }
+    std::vector<Logged> expected;
+    for (const std::string& text : row.texts) {
+      expected.emplace_back("Container", "Kelvo::SUBContainer::open", 395, format, text);
+    }
+    EXPECT_EQ(entries, expected);
+  }
 }
 
 TEST_F(SubOpen, RefusedSourcesAddNothing) {
@@ -171,8 +196,8 @@ TEST_F(SubOpen, EachOpenAddsAStreamOfItsOwn) {
   ASSERT_EQ(openFile("b.sub", "00:00:03.00,00:00:04.00\nb\n00:00:05.00,00:00:06.00\nc\n"), kStatusOk);
   ASSERT_EQ(container->streams.size(), 2u);
   auto first = container->streams.begin();
-  EXPECT_EQ(first->second->entries.size(), 1u);
-  EXPECT_EQ(std::next(first)->second->entries.size(), 2u);
+  EXPECT_EQ(first->second->entries->size(), 1u);
+  EXPECT_EQ(std::next(first)->second->entries->size(), 2u);
   EXPECT_NE(first->first, std::next(first)->first);
 }
 
@@ -265,22 +290,22 @@ TEST_F(SubOpenCorpus, PinnedEntriesAfterDecoding) {
     if (pin.codePage != nullptr && pin.codePage != kDetected) owner.setText("CodePage/Name", pin.codePage);
     ASSERT_EQ(open(fileUrlOf(folder / pin.file)), kStatusOk);
     owner.answers.erase("CodePage/Name");
-    const auto& entries = std::prev(container->streams.end())->second->entries;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const MediaChunk* chunk) { return chunk->timestamp == pin.start; });
-    ASSERT_NE(found, entries.end());
-    EXPECT_EQ((*found)->duration, pin.duration);
-    EXPECT_EQ(textOf(*found), pin.text);
+    const EntryStore& entries = *std::prev(container->streams.end())->second->entries;
+    std::size_t found = 0;
+    while (found < entries.size() && entries.startAt(found) != pin.start) ++found;
+    ASSERT_LT(found, entries.size());
+    EXPECT_EQ(entries.durationAt(found), pin.duration);
+    EXPECT_EQ(textOf(entries, found), pin.text);
   }
 }
 
 TEST_F(SubOpenCorpus, NegativeTimesSortAfterEveryOtherStart) {
   ASSERT_EQ(open(fileUrlOf(folder / "gaupol-negative-times-italic-tags.sub")), kStatusOk);
-  const auto& entries = container->streams.begin()->second->entries;
+  const EntryStore& entries = *container->streams.begin()->second->entries;
   ASSERT_EQ(entries.size(), 10u);
-  EXPECT_EQ(entries[8]->timestamp, 0u - 6840u);
-  EXPECT_EQ(entries[9]->timestamp, 0u - 1470u);
-  EXPECT_LT(entries[7]->timestamp, 0x80000000u);
+  EXPECT_EQ(entries.startAt(8), 0u - 6840u);
+  EXPECT_EQ(entries.startAt(9), 0u - 1470u);
+  EXPECT_LT(entries.startAt(7), 0x80000000u);
 }
 
 class SubProbe : public SubOpen {};

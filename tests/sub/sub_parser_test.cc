@@ -20,24 +20,38 @@ namespace {
 
 using testing::SubCase;
 
-// The text in a block of exactly its length and a NUL, so that reading past
-// it trips the address sanitizer.
-struct TextBuffer {
-  explicit TextBuffer(std::string_view bytes)
-      : chars(new char[bytes.size() + 1]), length(static_cast<std::uint32_t>(bytes.size())) {
-    std::memcpy(chars.get(), bytes.data(), bytes.size());
-    chars[bytes.size()] = '\0';
-  }
-  std::optional<std::vector<SubEntry>> parse(FrameRatio ratio = kDefaultFrameRatio) {
-    return parseSubText(chars.get(), length, ratio);
-  }
-  std::unique_ptr<char[]> chars;
-  std::uint32_t length;
+// One parsed entry with its whole text, markup included.
+struct SubEntry {
+  std::uint32_t start;
+  std::uint32_t duration;
+  std::string text;
 };
 
-std::string_view textOf(const SubEntry& entry) {
-  return std::string_view(reinterpret_cast<const char*>(entry.text.block.get()), entry.text.length);
-}
+// The text in a block of exactly its length and a NUL, so that reading past
+// it trips the address sanitizer, parsed into a store that takes the block.
+struct TextBuffer {
+  explicit TextBuffer(std::string_view bytes) {
+    String<unsigned char> text(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<std::uint32_t>(bytes.size()), StandardAllocator<unsigned char>::instance());
+    store.adoptText(text);
+  }
+  // The entries in file order, or nullopt when the text is no SUB file.
+  std::optional<std::vector<SubEntry>> parse(FrameRatio ratio = kDefaultFrameRatio) {
+    if (!parseSubText(store, ratio)) return std::nullopt;
+    std::vector<SubEntry> entries;
+    for (std::size_t i = 0; i < store.size(); ++i) {
+      // The body stays NUL-terminated in place, which the open's log relies on.
+      EXPECT_EQ(store.bodyAt(i).data()[store.bodyAt(i).size()], '\0');
+      SubEntry entry{store.startAt(i), store.durationAt(i), {}};
+      store.textAt(i, entry.text);
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+  EntryStore store;
+};
+
+std::string_view textOf(const SubEntry& entry) { return entry.text; }
 
 class SubParserCase : public ::testing::TestWithParam<SubCase> {
  protected:
@@ -61,7 +75,6 @@ TEST_P(SubParserCase, GivesTheEntriesInFileOrder) {
       EXPECT_EQ(entry.start, row.entries[i].start);
       EXPECT_EQ(entry.duration, row.entries[i].duration);
       EXPECT_EQ(textOf(entry), row.entries[i].text);
-      EXPECT_EQ(entry.text.block[entry.text.length], 0);
     }
   }
   const auto messages = recordedMessages();
@@ -81,8 +94,22 @@ INSTANTIATE_TEST_SUITE_P(Files, SubParserCase, ::testing::ValuesIn(testing::subC
 TEST(SubParser, SplitsTheTextInPlace) {
   TextBuffer text("00:00:01.00,00:00:02.00\r\nx\r\n");
   ASSERT_TRUE(text.parse().has_value());
-  EXPECT_EQ(std::string_view(text.chars.get(), text.length),
-            std::string_view("00:00:01.00,00:00:02.00\0\nx\0\n", text.length));
+  EXPECT_EQ(std::string_view(text.store.textData(), text.store.textLength()),
+            std::string_view("00:00:01.00,00:00:02.00\0\nx\0\n", text.store.textLength()));
+}
+
+// An entry's lines are joined where they lie: line ends and "[br]" become
+// one "\n" each and the body ends in a NUL, all inside the file's text.
+TEST(SubParser, JoinsEachBodyInPlace) {
+  TextBuffer text("00:00:01.00,00:00:02.00\r\nab[br]c\r\n\r\nd\r\n00:00:03.00,00:00:04.00\ne");
+  ASSERT_TRUE(text.parse().has_value());
+  ASSERT_EQ(text.store.size(), 2u);
+  EXPECT_EQ(text.store.bodyAt(0).data(), text.store.textData() + 25);
+  EXPECT_EQ(text.store.bodyAt(0), "ab\nc\nd");
+  EXPECT_EQ(text.store.bodyAt(1).data(), text.store.textData() + 63);
+  EXPECT_EQ(text.store.bodyAt(1), "e");
+  // The rest of the first text line is left behind, up to the cut line end.
+  EXPECT_EQ(std::string_view(text.store.textData() + 25, 9), std::string_view("ab\nc\nd\0\0\n", 9));
 }
 
 TEST(SubParser, TextEndsAtItsFirstNul) {

@@ -9,11 +9,9 @@
 namespace Kelvo {
 namespace {
 
+// An entry's text as every entry of the style is shown.
 std::string wrap(const SubStyle& style, std::string_view text) {
-  const ComposedText composed =
-      style.wrapText(text.size(), [text](char* out) { std::memcpy(out, text.data(), text.size()); });
-  EXPECT_EQ(composed.block[composed.length], 0);
-  return std::string(reinterpret_cast<const char*>(composed.block.get()), composed.length);
+  return style.opening() + std::string(text) + style.closing();
 }
 
 SubStyle styleOf(const std::vector<std::string>& fields) {

@@ -31,6 +31,13 @@ TEST(ReadTimeLine, ReadsEachFormOfATimeLine) {
       {"SecondTimeWithoutFraction", "00:00:01.5,00:00:02", true, 1500, 2000},
       {"CommaFractions", "00:01:37,39,00:01:39,76", true, 97390, 99760},
       {"LineEndsAfterTheSecondPoint", std::string_view("00:00:01.00,00:00:02.50", 21), true, 1000, 2000},
+      // The plain two-digit form and the lines that only nearly have it.
+      {"PlainWithTrailingText", "01:02:03.45,01:02:04.56 x", true, 3723450, 3724560},
+      {"PlainAtItsLargest", "99:59:59.99,99:59:59.99\r", true, 359999990, 359999990},
+      {"PlainButAThirdEndFractionDigit", "00:00:01.00,00:00:02.505", true, 1000, 2505},
+      {"PlainButThreeHourDigits", "100:00:01.00,00:00:02.50", true, 360001000, 2500},
+      {"PlainCutInsideTheLastFraction", std::string_view("00:00:01.00,00:00:02.55", 22), true, 1000, 2500},
+      {"PlainButANegativeFraction", "00:00:01.00,00:00:02.-5", true, 1000, 1500},
       {"BrokenSeparator", "00:00:01.00;00:00:02.00", false, 0, 0},
       {"OneTimeOnly", "12:30:00.5 words", false, 0, 0},
   };

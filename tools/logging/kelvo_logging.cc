@@ -1,5 +1,6 @@
 #include "kelvo_logging.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +11,17 @@
 
 namespace {
 
+// Changes of the destination and every write hold gMutex; whether logging is
+// on is read without it, so that a plug-in asking before every statement
+// pays no lock while logging is off.
 std::mutex gMutex;
-std::FILE* gOut = nullptr;  // null: off
+std::atomic<std::FILE*> gOut{nullptr};  // null: off
 bool gOwnsFile = false;
-bool gEnvironmentRead = false;
+std::atomic<bool> gEnvironmentRead{false};
 
 void closeLocked() {
-  if (gOwnsFile && gOut != nullptr) std::fclose(gOut);
-  gOut = nullptr;
+  std::FILE* const out = gOut.exchange(nullptr);
+  if (gOwnsFile && out != nullptr) std::fclose(out);
   gOwnsFile = false;
 }
 
@@ -25,19 +29,20 @@ int configureLocked(const char* destination) {
   closeLocked();
   if (destination == nullptr || destination[0] == '\0') return 0;
   if (std::strcmp(destination, "stderr") == 0) {
-    gOut = stderr;
+    gOut.store(stderr);
     return 0;
   }
-  gOut = std::fopen(destination, "a");
-  gOwnsFile = gOut != nullptr;
-  return gOut != nullptr ? 0 : -1;
+  std::FILE* const out = std::fopen(destination, "a");
+  gOwnsFile = out != nullptr;
+  gOut.store(out);
+  return out != nullptr ? 0 : -1;
 }
 
 // KELVO_LOG switches logging on at first use, unless the host configured it first.
 void readEnvironmentLocked() {
-  if (gEnvironmentRead) return;
-  gEnvironmentRead = true;
-  if (gOut == nullptr) configureLocked(std::getenv("KELVO_LOG"));
+  if (gEnvironmentRead.load()) return;
+  if (gOut.load() == nullptr) configureLocked(std::getenv("KELVO_LOG"));
+  gEnvironmentRead.store(true);
 }
 
 std::string timeNow() {
@@ -63,7 +68,7 @@ extern "C" {
 
 int KelvoLog_configure(const char* destination) {
   const std::lock_guard<std::mutex> guard(gMutex);
-  gEnvironmentRead = true;
+  gEnvironmentRead.store(true);
   return configureLocked(destination);
 }
 
@@ -73,26 +78,29 @@ void KelvoLog_close(void) {
 }
 
 bool KelvoLog_isEnabled(void) {
-  const std::lock_guard<std::mutex> guard(gMutex);
-  readEnvironmentLocked();
-  return gOut != nullptr;
+  if (!gEnvironmentRead.load()) {
+    const std::lock_guard<std::mutex> guard(gMutex);
+    readEnvironmentLocked();
+  }
+  return gOut.load() != nullptr;
 }
 
 void KelvoLog_write(const char* category, const char* function, int32_t line, const char* format,
                     va_list* arguments) {
   const std::lock_guard<std::mutex> guard(gMutex);
   readEnvironmentLocked();
-  if (gOut == nullptr || format == nullptr || arguments == nullptr) return;
-  std::fprintf(gOut, "%s %s %s:%d ", timeNow().c_str(), category != nullptr ? category : "-",
+  std::FILE* const out = gOut.load();
+  if (out == nullptr || format == nullptr || arguments == nullptr) return;
+  std::fprintf(out, "%s %s %s:%d ", timeNow().c_str(), category != nullptr ? category : "-",
                function != nullptr ? function : "-", static_cast<int>(line));
   va_list copy;
   va_copy(copy, *arguments);
-  std::vfprintf(gOut, format, copy);
+  std::vfprintf(out, format, copy);
   va_end(copy);
   // One line per message: the messages that end in a line break keep just one.
   const std::size_t length = std::strlen(format);
-  if (length == 0 || format[length - 1] != '\n') std::fputc('\n', gOut);
-  std::fflush(gOut);
+  if (length == 0 || format[length - 1] != '\n') std::fputc('\n', out);
+  std::fflush(out);
 }
 
 }  // extern "C"
