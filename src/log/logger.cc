@@ -63,14 +63,10 @@ Logger* Logger::instance() {
 }
 
 void Logger::log(const char* category, const char* function, std::int32_t line, const char* format, ...) {
-  if (impl == nullptr || !impl->isEnabledFn()) return;
+  if (!enabled()) return;
   va_list arguments;
   va_start(arguments, format);
-  try {
-    impl->writeFn(category, function, line, format, &arguments);
-  } catch (const std::exception&) {
-    // Out of memory inside the library: diagnostics never fail an operation.
-  }
+  writeArguments(category, function, line, format, &arguments);
   va_end(arguments);
 }
 
@@ -80,8 +76,17 @@ void Logger::write(const char* category, const char* function, std::int32_t line
   if (impl == nullptr) return;
   va_list arguments;
   va_start(arguments, format);
-  impl->writeFn(category, function, line, format, &arguments);
+  writeArguments(category, function, line, format, &arguments);
   va_end(arguments);
+}
+
+void Logger::writeArguments(const char* category, const char* function, std::int32_t line, const char* format,
+                            va_list* arguments) {
+  try {
+    impl->writeFn(category, function, line, format, arguments);
+  } catch (const std::exception&) {
+    // Out of memory inside the library: diagnostics never fail an operation.
+  }
 }
 
 }  // namespace Kelvo

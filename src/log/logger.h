@@ -5,6 +5,7 @@
 // Any thread may log; the logger takes no lock of its own.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "platform/dynamic_library.h"
@@ -62,10 +63,15 @@ class Logger {
   // work to make: when it answers true, make them and issue the statement
   // with write(), which hands it to the library without asking again.
   bool enabled() const;
+  // Like log(), a message that cannot be written for want of memory is lost.
   // Requires: enabled() has just answered true for this statement.
   void write(const char* category, const char* function, std::int32_t line, const char* format, ...);
 
   LoggerImpl* impl = nullptr;
+
+ private:
+  void writeArguments(const char* category, const char* function, std::int32_t line, const char* format,
+                      va_list* arguments);
 };
 
 // The logging library's file name on this platform.
