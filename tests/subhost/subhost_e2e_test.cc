@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "corpus.h"
 #include "platform/dynamic_library.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
@@ -69,8 +70,9 @@ TEST(SubhostRefusals, ProbeSaysNotRecognisedForEachSuchFile) {
 }
 
 TEST(SubhostRefusals, OtherFormatsOfTheCorpusAreRefused) {
-  const std::filesystem::path negative = std::filesystem::path(SUB_CORPUS_DIR) / "negative";
-  if (!std::filesystem::is_directory(negative)) GTEST_SKIP() << "no corpus at " << negative;
+  std::filesystem::path corpus;
+  SUB_REQUIRE_CORPUS(corpus);
+  const std::filesystem::path negative = corpus / "negative";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(negative)) {
     const std::string file = entry.path().string();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "corpus.h"
 #include "file_url.h"
 #include "stream_reading.h"
 #include "subhost_runner.h"
@@ -105,8 +106,8 @@ TEST(SubhostDump, EveryExampleDeliversWellFormedChunksInTimeOrder) {
 }
 
 TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
-  const std::filesystem::path corpus = SUB_CORPUS_DIR;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  std::filesystem::path corpus;
+  SUB_REQUIRE_CORPUS(corpus);
   struct Expected {
     std::size_t count;
     Chunk first;
