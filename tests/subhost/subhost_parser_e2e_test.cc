@@ -163,7 +163,9 @@ TEST(SubhostProbe, RecognisesTheExamplesAndNamesTheMissingFormat) {
 
   const SubhostRun mixed = runSubhostWith({"probe", "examples/basic.sub", "tests/subhost/data/microdvd.sub"});
   EXPECT_EQ(mixed.status, subhost::kExitRefused);
-  EXPECT_EQ(mixed.out, "examples/basic.sub: SUB subtitles\ntests/subhost/data/microdvd.sub: not recognised\n");
+  EXPECT_EQ(mixed.out,
+            "examples/basic.sub: SUB subtitles\n"
+            "tests/subhost/data/microdvd.sub: not recognised: no SUB time line in its first kilobyte\n");
 
   const SubhostRun lacking = runSubhostWith({"probe", "--no-utf8", "examples/basic.sub"});
   EXPECT_EQ(lacking.status, subhost::kExitRefused);
@@ -223,7 +225,9 @@ TEST(SubhostDump, SettingsReachTheParser) {
             "ber");
   const SubhostRun overridden = runSubhostWith({"dump", "--codepage", "windows-1251", "--override-embedded", marked});
   EXPECT_EQ(overridden.status, subhost::kExitRefused);
-  EXPECT_EQ(overridden.err, "subhost: " + marked + ": the plug-in refused the source\n");
+  EXPECT_EQ(overridden.err, "subhost: " + marked +
+                                ": cannot be decoded as windows-1251 in place of its byte-order mark; without "
+                                "--override-embedded it opens\n");
 }
 
 TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
