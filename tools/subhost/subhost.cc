@@ -230,7 +230,8 @@ int runDump(const Run& run, PluginSession& session) {
     StreamRecord record;
     record.id = stream->streamId;
     const StreamInfo info = PluginSession::describe(*stream);
-    record.name = info.name;
+    // The plug-in names a stream by the end of its URL, percent-encoded.
+    record.name = percentDecode(info.name);
     record.language = info.language;
     record.region = info.region;
     record.selected = stream->streamId == session.selectedStream();
