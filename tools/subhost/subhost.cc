@@ -16,6 +16,7 @@
 #include "output_formats.h"
 #include "plugin/status.h"
 #include "platform/host_process.h"
+#include "play_screen.h"
 #include "plugin_session.h"
 #include "stream_reading.h"
 
@@ -261,10 +262,25 @@ int runPlay(const Run& run, PluginSession& session) {
   ReadPlan plan;
   plan.from = options.from;
   plan.waitForTimestamps = true;
-  WallClock clock(options.from.value_or(0), options.speed);
-  const ReadOutcome outcome = readWholeStream(*chosen, clock, plan, [&console](ChunkRecord chunk) {
-    console.out << formatPlayedChunk(chunk, console.outIsTerminal) << std::flush;
-  });
+  // A terminal that moves its cursor shows each subtitle while it lasts and
+  // the clock below; other outputs get each subtitle once, as it comes.
+  const bool interactive = console.outIsTerminal && !console.dumbTerminal;
+  const bool colour = options.color == ColorMode::always ||
+                      (options.color == ColorMode::automatic && interactive && !console.noColorAsked);
+  ReadOutcome outcome;
+  if (interactive) {
+    PlayScreen screen(console.out, colour);
+    PlayClock clock(options.from.value_or(0), options.speed, screen);
+    outcome = readWholeStream(*chosen, clock, plan,
+                              [&screen, &clock](ChunkRecord chunk) { screen.show(chunk, clock.getMediaTime()); });
+    if (outcome.end != ReadEnd::failed) clock.advanceTo(screen.lastEnd());
+    screen.finish();
+  } else {
+    WallClock clock(options.from.value_or(0), options.speed);
+    outcome = readWholeStream(*chosen, clock, plan, [&console, colour](ChunkRecord chunk) {
+      console.out << formatPlayedChunk(chunk, colour) << std::flush;
+    });
+  }
   return reportEnd(outcome, chosen->streamId, console) ? kExitSuccess : kExitRefused;
 }
 

@@ -1,4 +1,6 @@
 // subhost: the reference host's command-line program.
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -8,6 +10,15 @@
 #include "file_url.h"
 #include "platform/host_process.h"
 #include "subhost.h"
+
+namespace {
+
+bool environmentIs(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && (value == nullptr ? *set != '\0' : std::strcmp(set, value) == 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Kelvo::platform::prepareStandardOutput();
@@ -21,6 +32,8 @@ int main(int argc, char** argv) {
                                         Kelvo::platform::standardOutputIsTerminal(),
                                         Kelvo::subhost::pathFromUtf8(program).parent_path(),
                                         std::filesystem::current_path(ignored),
-                                        Kelvo::platform::userLocaleName()};
+                                        Kelvo::platform::userLocaleName(),
+                                        environmentIs("NO_COLOR", nullptr),
+                                        environmentIs("TERM", "dumb")};
   return Kelvo::subhost::runSubhost(static_cast<int>(pointers.size()), pointers.data(), console);
 }
