@@ -27,6 +27,9 @@ void prepareStandardOutput();
 // Whether standard output is an interactive terminal.
 bool standardOutputIsTerminal();
 
+// Whether standard error is an interactive terminal.
+bool standardErrorIsTerminal();
+
 // Why the file at `path` (UTF-8) cannot be opened for reading, in the
 // system's words ("Permission denied"); empty when it can. The file is
 // closed again at once.

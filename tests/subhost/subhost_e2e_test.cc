@@ -159,10 +159,11 @@ TEST(SubhostSession, DumpReadsEveryStreamAndShowsItsChunks) {
   EXPECT_EQ(run.status, subhost::kExitSuccess);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "stream 2 \"\" (selected), 3 chunks\n\n"
+            "stream 2 \"\" (selected)\n\n"
             "00:00:00.400 --> 00:00:01.400  [400 ms, 1000 ms]\n<b>a</b>\n\n"
             "00:00:00.600 --> 00:00:01.600  [600 ms, 1000 ms]\nb\n\n"
-            "00:00:05.000 --> 00:00:05.500  [5000 ms, 500 ms]\nc\n\n");
+            "00:00:05.000 --> 00:00:05.500  [5000 ms, 500 ms]\nc\n\n"
+            "end of stream 2, 3 chunks\n\n");
 }
 
 TEST(SubhostSession, EveryPathClosesTheStreamsDeletesThemAndReleasesTheObjectLast) {

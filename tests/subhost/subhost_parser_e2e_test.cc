@@ -169,6 +169,36 @@ TEST(SubhostDump, StreamNamesAreShownDecoded) {
   EXPECT_EQ(nlohmann::json::parse(json.out)["streams"][0]["name"], "F\xC3\xAFlm #1 100%.sub");
 }
 
+// With standard error a terminal and the dump going elsewhere, a line there
+// tells which file opens and how many chunks were read, and is erased at the
+// end or before a message.
+TEST(SubhostDump, ShowsProgressOnATerminalWhileTheOutputGoesElsewhere) {
+  const std::string file = "examples/basic.sub";
+  const std::string kMicroDvd = "tests/subhost/data/microdvd.sub";
+  const std::string size = std::to_string(std::filesystem::file_size(kProject / file));
+  const SubhostRun quiet = runSubhostWith({"dump", file});
+  const SubhostRun run = runSubhostWith({"dump", file}, false, true);
+  ASSERT_EQ(run.status, subhost::kExitSuccess);
+  EXPECT_EQ(run.out, quiet.out);
+  const std::string opening = "\r\x1b[Ksubhost: opening " + file + " (" + size + " bytes)";
+  const std::string first = "\r\x1b[Ksubhost: " + file + ": 1 chunk read, at 00:00:01.000";
+  EXPECT_EQ(run.err.substr(0, opening.size() + first.size()), opening + first);
+  // Later counts come at most every 100 ms; the line is erased at the end.
+  const std::regex later("\r\x1b\\[Ksubhost: examples/basic.sub: [23] chunks read, at 00:00:0[47]\\.[02]00");
+  EXPECT_EQ(std::regex_replace(run.err.substr(opening.size() + first.size()), later, ""), "\r\x1b[K");
+
+  const SubhostRun refused = runSubhostWith({"dump", kMicroDvd}, false, true);
+  EXPECT_EQ(refused.status, subhost::kExitRefused);
+  EXPECT_EQ(refused.err, "\r\x1b[Ksubhost: opening " + kMicroDvd + " (" +
+                             std::to_string(std::filesystem::file_size(kProject / kMicroDvd)) + " bytes)\r\x1b[K" +
+                             "subhost: " + kMicroDvd + ": no SUB time line in its first kilobyte\n");
+
+  // Both on the terminal: the output is the sign of life.
+  const SubhostRun both = runSubhostWith({"dump", file}, true, true);
+  EXPECT_EQ(both.err, "");
+  EXPECT_EQ(both.out, quiet.out);
+}
+
 TEST(SubhostProbe, RecognisesTheExamplesAndNamesTheMissingFormat) {
   const SubhostRun run = runSubhostWith({"probe", "examples/basic.sub", "examples/multiline-utf8.sub"});
   EXPECT_EQ(run.status, subhost::kExitSuccess);

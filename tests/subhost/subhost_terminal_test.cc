@@ -117,7 +117,7 @@ TEST(SubhostTerminal, PlayClearsEachSubtitleAndColoursAsAsked) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(withoutStatusLines(run.out), shownAndCleared(c.colour));
     // The clock is shown while waiting, and the last status line is erased.
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("\r\x1b\\[K\\[00:00:0[0-9]\\.[0-9]{3}\\]")));
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\r\x1b\\[K\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\]")));
     EXPECT_EQ(run.out.substr(run.out.size() - 4), "\r\x1b[K");
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/host_process.h"
 #include "play_screen.h"
 #include "plugin_session.h"
+#include "progress.h"
 #include "stream_reading.h"
 
 namespace Kelvo::subhost {
@@ -103,6 +104,7 @@ struct Run {
   const Options& options;
   const Console& console;
   std::string modulePath;
+  Progress* progress = nullptr;  // erased before a message on standard error
 };
 
 // Whether the source opens on a fresh plug-in object with the code page
@@ -193,6 +195,7 @@ bool openAndActivate(PluginSession& session, const Run& run, const std::string& 
       FormatRecords missing;
       probed = session.probe(url, missing);
     }
+    if (run.progress != nullptr) run.progress->clear();
     console.err << "subhost: " << file << ": " << refusal(run, file, url, *probed) << "\n";
     return false;
   }
@@ -216,9 +219,20 @@ int runDump(const Run& run, PluginSession& session) {
   const Console& console = run.console;
   const std::string& file = options.files.front();
   const std::string source = toFileUrl(file, console.currentDirectory);
+  // Progress shows while the dump goes to a file or a pipe.
+  Progress progress(console.err, console.errIsTerminal && !console.outIsTerminal && !console.dumbTerminal);
+  Run reading = run;
+  reading.progress = &progress;
+  std::optional<std::uintmax_t> bytes;
+  if (!isFileUrl(file)) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(console.currentDirectory / pathFromUtf8(file), error);
+    if (!error) bytes = size;
+  }
+  progress.opening(file, bytes);
   FormatRecords missing;
   const bool probe = session.probe(source, missing);
-  if (!openAndActivate(session, run, file, source, probe)) return kExitRefused;
+  if (!openAndActivate(session, reading, file, source, probe)) return kExitRefused;
 
   ReadPlan plan;
   plan.reverse = options.reverse;
@@ -226,7 +240,9 @@ int runDump(const Run& run, PluginSession& session) {
   // The clock starts where the reading does: the seek time, else the start or the end.
   const std::int64_t start = options.reverse ? options.from.value_or(0xFFFFFFFFu) : options.from.value_or(0);
   DumpWriter writer(options.format, console.out);
-  writer.begin(source, probe);
+  bool hasSelected = false;
+  for (StreamInterface* stream : session.streams()) hasSelected = hasSelected || stream->streamId == session.selectedStream();
+  writer.begin(source, probe, hasSelected);
   for (StreamInterface* stream : session.streams()) {
     StreamRecord record;
     record.id = stream->streamId;
@@ -238,11 +254,18 @@ int runDump(const Run& run, PluginSession& session) {
     record.selected = stream->streamId == session.selectedStream();
     writer.beginStream(record);
     SteppingClock clock(start);
-    const ReadOutcome outcome =
-        readWholeStream(*stream, clock, plan, [&writer](const ChunkRecord& chunk) { writer.addChunk(chunk); });
-    if (!reportEnd(outcome, record.id, console)) return kExitRefused;
+    const ReadOutcome outcome = readWholeStream(*stream, clock, plan, [&writer, &progress](const ChunkRecord& chunk) {
+      writer.addChunk(chunk);
+      progress.chunk(chunk.timestamp);
+    });
+    progress.clear();
+    if (!reportEnd(outcome, record.id, console)) {
+      writer.flush();  // what was read before stays printed
+      return kExitRefused;
+    }
     writer.endStream();
   }
+  progress.clear();
   writer.finish();
   return kExitSuccess;
 }

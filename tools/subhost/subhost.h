@@ -18,6 +18,7 @@ struct Console {
   std::string localeName;                  // the user's locale, for the default preferred language
   bool noColorAsked = false;               // NO_COLOR is set to a non-empty value
   bool dumbTerminal = false;               // TERM=dumb: a terminal without cursor movement or colours
+  bool errIsTerminal = false;              // dump: progress on `err` while `out` goes elsewhere
 };
 
 // Runs one command line; returns the exit status (exit_status.h).

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
                                         std::filesystem::current_path(ignored),
                                         Kelvo::platform::userLocaleName(),
                                         environmentIs("NO_COLOR", nullptr),
-                                        environmentIs("TERM", "dumb")};
+                                        environmentIs("TERM", "dumb"),
+                                        Kelvo::platform::standardErrorIsTerminal()};
   return Kelvo::subhost::runSubhost(static_cast<int>(pointers.size()), pointers.data(), console);
 }

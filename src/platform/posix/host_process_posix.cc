@@ -32,6 +32,8 @@ void prepareStandardOutput() {}
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string readAccessProblem(const std::string& path) {
   // Non-blocking, so that a FIFO without a writer does not hold the program.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -74,6 +74,11 @@ bool standardOutputIsTerminal() {
   return consoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return consoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+}
+
 std::string userLocaleName() {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) <= 0) return std::string();
