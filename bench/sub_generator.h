@@ -24,15 +24,14 @@ namespace generator_detail {
 // Mostly English dialogue words, with a few Cyrillic and accented Latin ones
 // so that every encoding has work to do (windows-1251 lacks the Latin ones).
 constexpr std::string_view kWords[] = {
-    "the",    "a",      "to",      "and",     "of",        "I",       "you",      "it",     "in",     "is",
-    "that",   "we",     "he",      "she",     "they",      "this",    "what",     "was",    "for",    "on",
-    "are",    "with",   "be",      "have",    "not",       "do",      "but",      "at",     "all",    "so",
-    "if",     "go",     "no",      "can",     "my",        "me",      "your",     "there",  "here",   "come",
-    "now",    "know",   "like",    "just",    "time",      "where",   "right",    "think",  "want",   "get",
-    "out",    "up",     "down",    "back",    "well",      "yes",     "look",     "tell",   "who",    "never",
-    "always", "night",  "house",   "money",   "father",    "mother",  "friend",   "door",   "again",  "something",
-    "nothing", "really", "because", "about",  "tomorrow",  "morning", "doctor",   "water",  "train",  "letter",
-    "Доброе", "утро",   "спасибо", "café",    "déjà",      "über",    "mañana"};
+    "the",    "a",     "to",     "and",       "of",      "I",       "you",     "it",    "in",       "is",      "that",
+    "we",     "he",    "she",    "they",      "this",    "what",    "was",     "for",   "on",       "are",     "with",
+    "be",     "have",  "not",    "do",        "but",     "at",      "all",     "so",    "if",       "go",      "no",
+    "can",    "my",    "me",     "your",      "there",   "here",    "come",    "now",   "know",     "like",    "just",
+    "time",   "where", "right",  "think",     "want",    "get",     "out",     "up",    "down",     "back",    "well",
+    "yes",    "look",  "tell",   "who",       "never",   "always",  "night",   "house", "money",    "father",  "mother",
+    "friend", "door",  "again",  "something", "nothing", "really",  "because", "about", "tomorrow", "morning", "doctor",
+    "water",  "train", "letter", "Доброе",    "утро",    "спасибо", "café",    "déjà",  "über",     "mañana"};
 
 // A deterministic number in [low, high] (the standard fixes mt19937's output,
 // so every platform draws the same file).
@@ -104,19 +103,17 @@ inline std::string encode(std::string_view utf8, Encoding encoding) {
 
 // Writes `entries` entries to `path` in `encoding` (UTF-16LE with its
 // byte-order mark, the others without). False when the file cannot be written.
-inline bool writeSubFile(const std::string& path, std::uint32_t entries, Encoding encoding,
-                         std::uint32_t seed = 1) {
+inline bool writeSubFile(const std::string& path, std::uint32_t entries, Encoding encoding, std::uint32_t seed = 1) {
   using namespace generator_detail;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::mt19937 random(seed);
   // Centiseconds per entry on average: 4.8 s, or less to end before 99 hours.
-  const std::uint64_t step = std::max<std::uint64_t>(
-      4, std::min<std::uint64_t>(480, 99ull * 360000 / std::max<std::uint32_t>(entries, 1)));
-  std::string text =
-      "[INFORMATION]\n[TITLE]Generated " + std::to_string(entries) +
-      "\n[AUTHOR]bench\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n[COMMENT]generated\n"
-      "[END INFORMATION]\n[SUBTITLE]\n[COLF]&HFFFFFF,[STYLE]bd,[SIZE]18,[FONT]Arial\n";
+  const std::uint64_t step =
+      std::max<std::uint64_t>(4, std::min<std::uint64_t>(480, 99ull * 360000 / std::max<std::uint32_t>(entries, 1)));
+  std::string text = "[INFORMATION]\n[TITLE]Generated " + std::to_string(entries) +
+                     "\n[AUTHOR]bench\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n[COMMENT]generated\n"
+                     "[END INFORMATION]\n[SUBTITLE]\n[COLF]&HFFFFFF,[STYLE]bd,[SIZE]18,[FONT]Arial\n";
   bool written = encoding != Encoding::kUtf16Le || std::fwrite("\xFF\xFE", 1, 2, file) == 2;
   std::uint64_t time = 100;
   for (std::uint32_t i = 0; i < entries && written; ++i) {

@@ -4,8 +4,8 @@
 
 #include <optional>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exit_status.h"

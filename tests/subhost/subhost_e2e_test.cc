@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
 #include "corpus.h"
+#include "exit_status.h"
 #include "platform/dynamic_library.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
@@ -32,8 +32,7 @@ void expectRefusal(const SubhostRun& run, const std::string& file, const std::st
 }
 
 constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
-constexpr const char* kUnopenableName =
-    "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
+constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 
 // Every refusal names what the host found: the file, its name, the code page
 // asked for, or what the plug-in's probe saw.
@@ -92,10 +91,11 @@ TEST(SubhostRefusals, ProbeTellsAMissingFileFromAnUnrecognisedOne) {
   const SubhostRun run =
       runSubhostWith({"probe", "tests/subhost/data/missing.sub", "examples", empty, kMicroDvd, upper});
   EXPECT_EQ(run.status, subhost::kExitRefused);
-  EXPECT_EQ(run.out, "tests/subhost/data/missing.sub: no such file\n"
-                     "examples: is a directory\n" +
-                         empty + ": the file is empty\n" + kMicroDvd + ": not recognised: " + kNoTimeLine + "\n" +
-                         upper + ": SUB subtitles, but " + kUnopenableName + "\n");
+  EXPECT_EQ(run.out,
+            "tests/subhost/data/missing.sub: no such file\n"
+            "examples: is a directory\n" +
+                empty + ": the file is empty\n" + kMicroDvd + ": not recognised: " + kNoTimeLine + "\n" + upper +
+                ": SUB subtitles, but " + kUnopenableName + "\n");
   EXPECT_EQ(run.err, "");
   // A recognised file under a name the plug-in does not open is still a SUB file.
   EXPECT_EQ(runSubhostWith({"probe", upper}).status, subhost::kExitSuccess);

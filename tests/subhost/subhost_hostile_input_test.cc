@@ -33,8 +33,7 @@ using testing::TempFolder;
 
 constexpr const char* kRefused = "the plug-in refused the source";
 constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
-constexpr const char* kUnopenableName =
-    "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
+constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 
 struct Chunk {
   std::uint32_t timestamp;
@@ -88,7 +87,9 @@ void expectHandled(const std::string& file, const FileCase& row) {
   const SubhostRun probed = runSubhostWith(probe);
   const bool url = subhost::isFileUrl(file);
   EXPECT_EQ(probed.status, row.recognised ? subhost::kExitSuccess : subhost::kExitRefused);
-  std::string seen = row.recognised ? "SUB subtitles" : url ? "not recognised" : std::string("not recognised: ") + kNoTimeLine;
+  std::string seen = row.recognised ? "SUB subtitles"
+                     : url          ? "not recognised"
+                                    : std::string("not recognised: ") + kNoTimeLine;
   // What the host finds about the file itself replaces the probe's answer.
   if (!row.recognised && !url && !row.why.empty() && row.why != kUnopenableName) seen = row.why;
   EXPECT_EQ(probed.out, file + ": " + seen + "\n");

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "exit_status.h"
 #include "corpus.h"
+#include "exit_status.h"
 #include "file_url.h"
 #include "stream_reading.h"
 #include "subhost_runner.h"
@@ -292,15 +292,16 @@ TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
   const SubhostRun terminal = runSubhostWith({"play", "--speed", "1000000", "examples/multiline-utf8.sub"}, true);
   EXPECT_EQ(terminal.status, subhost::kExitSuccess);
   const std::string cyan = "\x1b[38;2;0;255;255m";
-  const std::string shown = std::regex_replace(terminal.out, std::regex("\r\x1b\\[K(\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\])?"), "");
-  EXPECT_EQ(shown,
-            "00:00:00.500 --> 00:00:02.000\n" + cyan + "Café, crème brûlée,\nand a croissant.\x1b[39m\x1b[0m\n\n" +
-                "\x1b[4A\x1b[J" + "00:00:02.500 --> 00:00:05.250\n" + cyan +
-                "— Wohin fährt der Zug?\n— Nach München, über Nürnberg.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
-                "00:00:06.000 --> 00:00:08.400\n" + cyan +
-                "Καλημέρα!\nおはようございます。\nДоброе утро!\x1b[39m\x1b[0m\n\n" + "\x1b[5A\x1b[J" +
-                "00:01:10.050 --> 00:01:12.000\n" + cyan + "Platform 9¾ —\n\nmind the gap.\x1b[39m\x1b[0m\n\n" +
-                "\x1b[5A\x1b[J");
+  const std::string shown =
+      std::regex_replace(terminal.out, std::regex("\r\x1b\\[K(\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\])?"), "");
+  EXPECT_EQ(shown, "00:00:00.500 --> 00:00:02.000\n" + cyan +
+                       "Café, crème brûlée,\nand a croissant.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
+                       "00:00:02.500 --> 00:00:05.250\n" + cyan +
+                       "— Wohin fährt der Zug?\n— Nach München, über Nürnberg.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
+                       "00:00:06.000 --> 00:00:08.400\n" + cyan +
+                       "Καλημέρα!\nおはようございます。\nДоброе утро!\x1b[39m\x1b[0m\n\n" + "\x1b[5A\x1b[J" +
+                       "00:01:10.050 --> 00:01:12.000\n" + cyan + "Platform 9¾ —\n\nmind the gap.\x1b[39m\x1b[0m\n\n" +
+                       "\x1b[5A\x1b[J");
   // The status line shows the clock, and the last one is erased.
   EXPECT_TRUE(std::regex_search(terminal.out, std::regex("\r\x1b\\[K\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\]\r")));
   EXPECT_EQ(terminal.out.substr(terminal.out.size() - 4), "\r\x1b[K");

@@ -33,10 +33,10 @@ inline std::optional<std::filesystem::path> corpusFolder(std::string& why) {
 
 // Skips the current test when the corpus is absent; else sets `variable`
 // (a std::filesystem::path) to its folder.
-#define SUB_REQUIRE_CORPUS(variable)                                         \
-  do {                                                                        \
-    std::string corpusProblem;                                                \
-    const auto corpusFound = ::Kelvo::testing::corpusFolder(corpusProblem);   \
-    if (!corpusFound) GTEST_SKIP() << corpusProblem;                          \
-    variable = *corpusFound;                                                  \
+#define SUB_REQUIRE_CORPUS(variable)                                        \
+  do {                                                                      \
+    std::string corpusProblem;                                              \
+    const auto corpusFound = ::Kelvo::testing::corpusFolder(corpusProblem); \
+    if (!corpusFound) GTEST_SKIP() << corpusProblem;                        \
+    variable = *corpusFound;                                                \
   } while (false)

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "exit_status.h"
 
@@ -48,8 +48,7 @@ std::optional<std::uint64_t> parseSeconds(std::string_view text) {
 // The first argument that is neither an option nor an option's value: the
 // command the user meant, or empty.
 std::string firstWord(int argc, const char* const* argv) {
-  static constexpr std::string_view kTakingValues[] = {"--codepage", "--frame-rate", "--lang", "--plugin",
-                                                       "--color"};
+  static constexpr std::string_view kTakingValues[] = {"--codepage", "--frame-rate", "--lang", "--plugin", "--color"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument.empty() || argument[0] != '-') return std::string(argument);
@@ -87,7 +86,9 @@ void addCommonOptions(CLI::App& app, Options& options, std::string& frameRate, s
   app.add_flag(
       "--no-utf8", [&options](std::int64_t) { options.utf8Supported = false; },
       "Act as a host that cannot take UTF-8 text");
-  app.add_option("--color", color, "Terminal colours for play: auto (on a terminal, unless NO_COLOR is set or TERM=dumb), always or never")
+  app.add_option(
+         "--color", color,
+         "Terminal colours for play: auto (on a terminal, unless NO_COLOR is set or TERM=dumb), always or never")
       ->check(CLI::IsMember({"auto", "always", "never"}))
       ->type_name("WHEN");
 }
@@ -200,8 +201,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
   if (dumpFrom->count() > 0 || playFrom->count() > 0) {
     options.from = parseMediaTime(from);
     if (!options.from) {
-      return usageError("--from must be a time from 0 to 4294967295 ms: milliseconds (7000), seconds (75.5 or 75s) "
-                        "or [HH:]MM:SS[.mmm] (00:01:15.500), not '" + from + "'");
+      return usageError(
+          "--from must be a time from 0 to 4294967295 ms: milliseconds (7000), seconds (75.5 or 75s) "
+          "or [HH:]MM:SS[.mmm] (00:01:15.500), not '" +
+          from + "'");
     }
   }
   if (playSpeed->count() > 0) {

@@ -44,8 +44,8 @@ class PlayScreen {
   std::ostream& out_;
   bool colour_;
   std::vector<Shown> shown_;
-  int lines_ = 0;          // lines the subtitles on screen take, the status line's not counted
-  bool status_ = false;    // a status line is on screen
+  int lines_ = 0;        // lines the subtitles on screen take, the status line's not counted
+  bool status_ = false;  // a status line is on screen
 };
 
 // A wall clock that keeps `screen` current while it waits.

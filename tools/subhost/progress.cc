@@ -23,8 +23,8 @@ void Progress::chunk(std::uint32_t timestamp) {
   if (!shown_) return;
   const auto now = std::chrono::steady_clock::now();
   if (chunks_ > 1 && now - drawn_ < kInterval) return;
-  draw("subhost: " + file_ + ": " + std::to_string(chunks_) + (chunks_ == 1 ? " chunk" : " chunks") +
-       " read, at " + formatClockTime(timestamp));
+  draw("subhost: " + file_ + ": " + std::to_string(chunks_) + (chunks_ == 1 ? " chunk" : " chunks") + " read, at " +
+       formatClockTime(timestamp));
 }
 
 void Progress::clear() {

@@ -14,9 +14,9 @@
 #include "kelvo_logging.h"
 #include "options.h"
 #include "output_formats.h"
-#include "plugin/status.h"
 #include "platform/host_process.h"
 #include "play_screen.h"
+#include "plugin/status.h"
 #include "plugin_session.h"
 #include "progress.h"
 #include "stream_reading.h"
@@ -135,10 +135,12 @@ std::string refusal(const Run& run, const std::string& file, const std::string& 
   if (run.options.codepage) {
     const std::string& codepage = *run.options.codepage;
     if (run.options.overrideEmbedded && opensWith(run, url, true)) {
-      return "cannot be decoded as " + codepage + " in place of its byte-order mark; without --override-embedded it opens";
+      return "cannot be decoded as " + codepage +
+             " in place of its byte-order mark; without --override-embedded it opens";
     }
     if (opensWith(run, url, false)) {
-      return "cannot be decoded as " + codepage + " (an unknown code page, or text it cannot hold); without --codepage it opens";
+      return "cannot be decoded as " + codepage +
+             " (an unknown code page, or text it cannot hold); without --codepage it opens";
     }
   }
   // The host cannot look into a source it knows by URL alone.
@@ -173,7 +175,8 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
     if (missing.records.empty()) {
       const std::string problem = fileProblem(file, console);
       // The host cannot look into a source it knows by URL alone.
-      const std::string seen = isFileUrl(file) ? std::string("not recognised") : "not recognised: " + std::string(kNoTimeLine);
+      const std::string seen =
+          isFileUrl(file) ? std::string("not recognised") : "not recognised: " + std::string(kNoTimeLine);
       console.out << file << ": " << (problem.empty() ? seen : problem) << "\n";
       continue;
     }
@@ -241,7 +244,8 @@ int runDump(const Run& run, PluginSession& session) {
   const std::int64_t start = options.reverse ? options.from.value_or(0xFFFFFFFFu) : options.from.value_or(0);
   DumpWriter writer(options.format, console.out);
   bool hasSelected = false;
-  for (StreamInterface* stream : session.streams()) hasSelected = hasSelected || stream->streamId == session.selectedStream();
+  for (StreamInterface* stream : session.streams())
+    hasSelected = hasSelected || stream->streamId == session.selectedStream();
   writer.begin(source, probe, hasSelected);
   for (StreamInterface* stream : session.streams()) {
     StreamRecord record;
