@@ -159,8 +159,7 @@ TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
 
 TEST(SubhostDump, StreamNamesAreShownDecoded) {
   TempFolder folder;
-  const std::string file =
-      folder.write("Film #1 100%.sub", readFile(kProject / "examples" / "basic.sub")).string();
+  const std::string file = folder.write("Film #1 100%.sub", readFile(kProject / "examples" / "basic.sub")).string();
   const SubhostRun text = runSubhostWith({"dump", file});
   ASSERT_EQ(text.status, subhost::kExitSuccess) << text.err;
   EXPECT_EQ(text.out.rfind("stream 2 \"Film #1 100%.sub\" (selected)", 0), 0u) << text.out;
