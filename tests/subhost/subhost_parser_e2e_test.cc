@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus.h"
@@ -18,6 +18,7 @@
 #include "stream_reading.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
+#include "terminal_text.h"
 
 namespace Kelvo {
 namespace {
@@ -183,8 +184,12 @@ TEST(SubhostDump, ShowsProgressOnATerminalWhileTheOutputGoesElsewhere) {
   const std::string first = "\r\x1b[Ksubhost: " + file + ": 1 chunk read, at 00:00:01.000";
   EXPECT_EQ(run.err.substr(0, opening.size() + first.size()), opening + first);
   // Later counts come at most every 100 ms; the line is erased at the end.
-  const std::regex later("\r\x1b\\[Ksubhost: examples/basic.sub: [23] chunks read, at 00:00:0[47]\\.[02]00");
-  EXPECT_EQ(std::regex_replace(run.err.substr(opening.size() + first.size()), later, ""), "\r\x1b[K");
+  std::string rest = run.err.substr(opening.size() + first.size());
+  for (const char* later : {"\r\x1b[Ksubhost: examples/basic.sub: 2 chunks read, at 00:00:04.200",
+                            "\r\x1b[Ksubhost: examples/basic.sub: 3 chunks read, at 00:00:07.000"}) {
+    if (rest.rfind(later, 0) == 0) rest.erase(0, std::string_view(later).size());
+  }
+  EXPECT_EQ(rest, "\r\x1b[K");
 
   const SubhostRun refused = runSubhostWith({"dump", kMicroDvd}, false, true);
   EXPECT_EQ(refused.status, subhost::kExitRefused);
@@ -291,8 +296,7 @@ TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
   const SubhostRun terminal = runSubhostWith({"play", "--speed", "1000000", "examples/multiline-utf8.sub"}, true);
   EXPECT_EQ(terminal.status, subhost::kExitSuccess);
   const std::string cyan = "\x1b[38;2;0;255;255m";
-  const std::string shown =
-      std::regex_replace(terminal.out, std::regex("\r\x1b\\[K(\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\])?"), "");
+  const std::string shown = testing::withoutStatusLines(terminal.out);
   EXPECT_EQ(shown, "00:00:00.500 --> 00:00:02.000\n" + cyan +
                        "Café, crème brûlée,\nand a croissant.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
                        "00:00:02.500 --> 00:00:05.250\n" + cyan +
@@ -302,7 +306,7 @@ TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
                        "00:01:10.050 --> 00:01:12.000\n" + cyan + "Platform 9¾ —\n\nmind the gap.\x1b[39m\x1b[0m\n\n" +
                        "\x1b[5A\x1b[J");
   // The status line shows the clock, and the last one is erased.
-  EXPECT_TRUE(std::regex_search(terminal.out, std::regex("\r\x1b\\[K\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\]\r")));
+  EXPECT_TRUE(testing::showsStatusClock(terminal.out));
   EXPECT_EQ(terminal.out.substr(terminal.out.size() - 4), "\r\x1b[K");
 }
 

@@ -9,9 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "terminal_text.h"
 
 namespace Kelvo {
 namespace {
@@ -69,11 +70,8 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
   return run;
 }
 
-// The output without the status lines, whose clock times follow the wall clock.
-std::string withoutStatusLines(const std::string& out) {
-  static const std::regex kStatus("\r\x1b\\[K(\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\])?");
-  return std::regex_replace(out, kStatus, "");
-}
+using testing::showsStatusClock;
+using testing::withoutStatusLines;
 
 const std::string kRange1 = "00:00:01.000 --> 00:00:03.500\n";
 const std::string kRange2 = "00:00:04.200 --> 00:00:06.750\n";
@@ -117,7 +115,7 @@ TEST(SubhostTerminal, PlayClearsEachSubtitleAndColoursAsAsked) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(withoutStatusLines(run.out), shownAndCleared(c.colour));
     // The clock is shown while waiting, and the last status line is erased.
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("\r\x1b\\[K\\[[0-9]{2,}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\\]")));
+    EXPECT_TRUE(showsStatusClock(run.out));
     EXPECT_EQ(run.out.substr(run.out.size() - 4), "\r\x1b[K");
   }
 }
