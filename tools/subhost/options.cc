@@ -16,33 +16,36 @@ namespace {
 constexpr const char* kCommands = "probe, dump and play";
 constexpr std::uint64_t kLatestTime = 0xFFFFFFFFu;
 
-// Digits only, at least one; their value when it stays within `limit`.
-std::optional<std::uint64_t> parseDigits(std::string_view text, std::uint64_t limit) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
+// Digits only, at least one, whose value stays within `limit`: true, and
+// the value in `value`. (Plain values here, not std::optional: GCC 12 warns
+// of an uninitialised optional in the optimised builds.)
+bool parseDigits(std::string_view text, std::uint64_t limit, std::uint64_t& value) {
+  value = 0;
+  if (text.empty()) return false;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > limit) return std::nullopt;
+    if (value > limit) return false;
   }
-  return value;
+  return true;
 }
 
 // "S" or "S.fraction" in milliseconds: the fraction's first three digits count.
-std::optional<std::uint64_t> parseSeconds(std::string_view text) {
+bool parseSeconds(std::string_view text, std::uint64_t& milliseconds) {
+  milliseconds = 0;
   const std::size_t dot = text.find('.');
-  const auto whole = parseDigits(text.substr(0, dot), kLatestTime / 1000 + 1);
-  if (!whole) return std::nullopt;
-  std::uint64_t milliseconds = *whole * 1000;
-  if (dot != std::string_view::npos) {
-    const std::string_view fraction = text.substr(dot + 1);
-    if (!parseDigits(fraction, ~std::uint64_t{0} / 10)) return std::nullopt;
-    std::uint64_t scale = 100;
-    for (std::size_t i = 0; i < fraction.size() && i < 3; ++i, scale /= 10) {
-      milliseconds += static_cast<std::uint64_t>(fraction[i] - '0') * scale;
-    }
+  std::uint64_t whole = 0;
+  if (!parseDigits(text.substr(0, dot), kLatestTime / 1000 + 1, whole)) return false;
+  milliseconds = whole * 1000;
+  if (dot == std::string_view::npos) return true;
+  const std::string_view fraction = text.substr(dot + 1);
+  std::uint64_t ignored = 0;
+  if (!parseDigits(fraction, ~std::uint64_t{0} / 10, ignored)) return false;
+  std::uint64_t scale = 100;
+  for (std::size_t i = 0; i < fraction.size() && i < 3; ++i, scale /= 10) {
+    milliseconds += static_cast<std::uint64_t>(fraction[i] - '0') * scale;
   }
-  return milliseconds;
+  return true;
 }
 
 // The first argument that is neither an option nor an option's value: the
@@ -105,11 +108,12 @@ std::optional<FrameRate> parseFrameRate(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseMediaTime(std::string_view text) {
-  std::optional<std::uint64_t> milliseconds;
+  std::uint64_t milliseconds = 0;
+  bool read = false;
   if (text.size() > 2 && text.substr(text.size() - 2) == "ms") {
-    milliseconds = parseDigits(text.substr(0, text.size() - 2), kLatestTime);
+    read = parseDigits(text.substr(0, text.size() - 2), kLatestTime, milliseconds);
   } else if (text.size() > 1 && text.back() == 's') {
-    milliseconds = parseSeconds(text.substr(0, text.size() - 1));
+    read = parseSeconds(text.substr(0, text.size() - 1), milliseconds);
   } else if (text.find(':') != std::string_view::npos) {
     // [HH:]MM:SS[.fraction]: split off the seconds, then minutes and hours.
     const std::size_t lastColon = text.rfind(':');
@@ -118,20 +122,20 @@ std::optional<std::uint32_t> parseMediaTime(std::string_view text) {
     const std::size_t colon = front.rfind(':');
     const std::string_view minutes = colon == std::string_view::npos ? front : front.substr(colon + 1);
     const std::size_t secondDigits = std::min(seconds.find('.'), seconds.size());
-    const auto secondValue = secondDigits >= 1 && secondDigits <= 2 ? parseSeconds(seconds) : std::nullopt;
-    const auto minuteValue = minutes.size() >= 1 && minutes.size() <= 2 ? parseDigits(minutes, 59) : std::nullopt;
-    const auto hourValue = colon == std::string_view::npos ? std::optional<std::uint64_t>(0)
-                                                           : parseDigits(front.substr(0, colon), kLatestTime / 3600000);
-    if (secondValue && *secondValue < 60000 && minuteValue && hourValue) {
-      milliseconds = (*hourValue * 60 + *minuteValue) * 60000 + *secondValue;
-    }
+    std::uint64_t secondValue = 0;
+    std::uint64_t minuteValue = 0;
+    std::uint64_t hourValue = 0;
+    read = secondDigits >= 1 && secondDigits <= 2 && parseSeconds(seconds, secondValue) && secondValue < 60000 &&
+           minutes.size() >= 1 && minutes.size() <= 2 && parseDigits(minutes, 59, minuteValue) &&
+           (colon == std::string_view::npos || parseDigits(front.substr(0, colon), kLatestTime / 3600000, hourValue));
+    milliseconds = (hourValue * 60 + minuteValue) * 60000 + secondValue;
   } else if (text.find('.') != std::string_view::npos) {
-    milliseconds = parseSeconds(text);
+    read = parseSeconds(text, milliseconds);
   } else {
-    milliseconds = parseDigits(text, kLatestTime);
+    read = parseDigits(text, kLatestTime, milliseconds);
   }
-  if (!milliseconds || *milliseconds > kLatestTime) return std::nullopt;
-  return static_cast<std::uint32_t>(*milliseconds);
+  if (!read || milliseconds > kLatestTime) return std::nullopt;
+  return static_cast<std::uint32_t>(milliseconds);
 }
 
 CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
