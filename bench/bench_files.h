@@ -1,5 +1,5 @@
-// Input files of the benchmarks: SUB files made by the project's generator on
-// first use, kept in the build folder and reused by later runs, and the
+// Input files of the benchmarks: SUB files made by sub_generator.h on first
+// use, kept in the build folder and reused by later runs, and the
 // code-page settings a host gives for each encoding.
 #pragma once
 
@@ -9,11 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "sub_generator.h"
 #include "test_host.h"
 
 namespace Kelvo::bench {
-
-enum class Encoding { kUtf8, kUtf16Le, kWindows1251 };
 
 inline const char* encodingName(Encoding encoding) {
   switch (encoding) {
@@ -38,24 +37,8 @@ inline std::string generatedFile(std::uint32_t entries, Encoding encoding = Enco
   if (std::filesystem::exists(file)) return file.string();
   std::filesystem::create_directories(folder);
   const std::string partial = file.string() + ".partial";
-  const std::string generator = std::string("python3 '") + SUB_GEN_SUB + "' " + std::to_string(entries) + " '";
-  std::string command;
-  switch (encoding) {
-    case Encoding::kUtf8:
-      command = generator + partial + "'";
-      break;
-    case Encoding::kUtf16Le:
-      command = generator + partial + "' --encoding utf-16-le --bom";
-      break;
-    case Encoding::kWindows1251:
-      command = generator + partial +
-                ".utf8' && python3 -c \"import sys; open(sys.argv[2], 'wb').write(open(sys.argv[1], "
-                "encoding='utf-8', newline='').read().encode('cp1251', 'replace'))\" '" +
-                partial + ".utf8' '" + partial + "' && rm '" + partial + ".utf8'";
-      break;
-  }
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "cannot generate %s with %s\n", file.c_str(), SUB_GEN_SUB);
+  if (!writeSubFile(partial, entries, encoding)) {
+    std::fprintf(stderr, "cannot write %s\n", partial.c_str());
     std::exit(2);
   }
   std::filesystem::rename(partial, file);

@@ -54,6 +54,12 @@ function(sub_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE sub_flags GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # The corpus folder (corpus.h), unless SUB_CORPUS_DIR is set when the test runs.
+  set(corpus "")
+  if(SUB_CORPUS_DIR)
+    set(corpus "${SUB_TARGET_PATH_PREFIX}${SUB_CORPUS_DIR}")
+  endif()
+  target_compile_definitions(${name} PRIVATE "SUB_CORPUS_FOLDER=\"${corpus}\"")
   if(WIN32)
     # Beside the recording logging library and the ICU stand-in, which the
     # loader then finds first.
@@ -82,13 +88,13 @@ endfunction()
 # A Google Benchmark program linked with subcore. It sees bench/ and the
 # tests' host fakes, finds the real logging library beside the module (off
 # unless KELVO_LOG is set), and generates its input files into
-# SUB_BENCH_DATA_DIR with the SUB file generator SUB_GEN_SUB.
+# SUB_BENCH_DATA_DIR with bench/sub_generator.h.
 function(sub_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE sub_flags subcore benchmark::benchmark ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests/support)
-  target_compile_definitions(${name} PRIVATE SUB_BENCH_DATA_DIR="${SUB_BENCH_DATA_DIR}" SUB_GEN_SUB="${SUB_GEN_SUB}"
+  target_compile_definitions(${name} PRIVATE SUB_BENCH_DATA_DIR="${SUB_BENCH_DATA_DIR}"
                                              SUB_MODULE_PATH="$<TARGET_FILE:subcontainer>")
   set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}")
   add_dependencies(${name} subcontainer Kelvo_Logging)

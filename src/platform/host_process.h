@@ -27,6 +27,14 @@ void prepareStandardOutput();
 // Whether standard output is an interactive terminal.
 bool standardOutputIsTerminal();
 
+// Whether standard error is an interactive terminal.
+bool standardErrorIsTerminal();
+
+// Why the file at `path` (UTF-8) cannot be opened for reading, in the
+// system's words ("Permission denied"); empty when it can. The file is
+// closed again at once.
+std::string readAccessProblem(const std::string& path);
+
 // The user's locale name as the system gives it ("de_AT.UTF-8" on POSIX,
 // "de-AT" on Windows); empty when none is set.
 std::string userLocaleName();

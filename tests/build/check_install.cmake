@@ -28,7 +28,7 @@ endforeach()
 
 execute_process(COMMAND ${emulator} "${PREFIX}/${PROGRAM_FILE}" --log dump "${REFUSED_FILE}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-if(NOT status EQUAL 1 OR NOT err MATCHES "^subhost: [^\n]*: the plug-in refused the source\n$")
+if(NOT status EQUAL 1 OR NOT err MATCHES "^subhost: [^\n]*: no SUB time line in its first kilobyte\n$")
   message(FATAL_ERROR "the installed subhost does not reach its module (${status}): ${err}")
 endif()
 

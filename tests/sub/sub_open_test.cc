@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "container_fixture.h"
+#include "corpus.h"
 #include "file_names.h"
 #include "sub_cases.h"
 #include "temp_files.h"
@@ -216,10 +217,7 @@ class SubOpenCorpus : public SubOpen {
  protected:
   void SetUp() override {
     SubOpen::SetUp();
-    const char* source = std::getenv("SUB_SOURCE_DIR");
-    if (source == nullptr) GTEST_SKIP() << "SUB_SOURCE_DIR is not set";
-    folder = std::filesystem::canonical(std::filesystem::path(source) / "..") / "shared" / "corpus" / "real";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    SUB_REQUIRE_CORPUS(folder);
     owner.setBoolean("CodePage/OverrideEmbedded", false);
   }
 

@@ -12,8 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "corpus.h"
 #include "recording_log.h"
 #include "sub_cases.h"
+#include "sub_generator.h"
+#include "temp_files.h"
 
 namespace Kelvo {
 namespace {
@@ -162,10 +165,7 @@ TEST(FrameRatio, DelayIsExactAndKeepsItsLow32Bits) {
 class SubCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* source = std::getenv("SUB_SOURCE_DIR");
-    if (source == nullptr) GTEST_SKIP() << "SUB_SOURCE_DIR is not set";
-    folder = std::filesystem::path(source) / ".." / "shared" / "corpus" / "real";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+    SUB_REQUIRE_CORPUS(folder);
     setRecordingEnabled(true);
     clearRecordedMessages();
   }
@@ -264,6 +264,60 @@ TEST_F(SubCorpus, PinnedEntries) {
       EXPECT_EQ(textOf(entries[pin.index]), pin.text);
     }
   }
+}
+
+// The benchmarks' generated files parse to the entries asked for, at
+// increasing times within two-digit hours, in each encoding.
+std::string generated(const testing::TempFolder& folder, std::uint32_t entries, bench::Encoding encoding,
+                      std::uint32_t seed = 1) {
+  const auto path = folder.path() / "generated.sub";
+  EXPECT_TRUE(bench::writeSubFile(path.string(), entries, encoding, seed));
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SubGenerator, FilesParseToTheEntriesAskedFor) {
+  const testing::TempFolder folder;
+  for (const std::uint32_t entries : {0u, 1u, 2000u, 80000u}) {
+    SCOPED_TRACE(entries);
+    TextBuffer text(generated(folder, entries, bench::Encoding::kUtf8));
+    const auto parsed = text.parse();
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->size(), entries);
+    std::uint32_t end = 0;
+    for (const SubEntry& entry : *parsed) {
+      ASSERT_GT(entry.start, end);
+      ASSERT_GT(entry.duration, 0u);
+      ASSERT_NE(textOf(entry).find("<b>"), std::string_view::npos);
+      end = entry.start + entry.duration;
+    }
+    EXPECT_LT(end, 99u * 3600 * 1000);
+  }
+}
+
+TEST(SubGenerator, EncodingsAndSeedsGiveTheirBytes) {
+  const testing::TempFolder folder;
+  const std::string utf8 = generated(folder, 300, bench::Encoding::kUtf8);
+  EXPECT_EQ(utf8.rfind("[INFORMATION]\n", 0), 0u);
+  EXPECT_EQ(utf8, generated(folder, 300, bench::Encoding::kUtf8));
+  EXPECT_NE(utf8, generated(folder, 300, bench::Encoding::kUtf8, 2));
+  ASSERT_NE(utf8.find("утро"), std::string::npos);
+  ASSERT_NE(utf8.find("café"), std::string::npos);
+
+  const std::string utf16 = generated(folder, 300, bench::Encoding::kUtf16Le);
+  ASSERT_EQ(utf16.substr(0, 6), std::string("\xFF\xFE[\0I\0", 6));
+  EXPECT_NE(utf16.find(std::string("\x43\x04\x42\x04\x40\x04\x3E\x04", 8)), std::string::npos);  // утро
+
+  const std::string cp1251 = generated(folder, 300, bench::Encoding::kWindows1251);
+  EXPECT_EQ(cp1251.rfind("[INFORMATION]\n", 0), 0u);
+  EXPECT_NE(cp1251.find("\xF3\xF2\xF0\xEE"), std::string::npos);  // утро
+  EXPECT_NE(cp1251.find("caf?"), std::string::npos);
+  EXPECT_EQ(cp1251.find("caf\xC3"), std::string::npos);
+  // As many entries in each encoding: the same text, re-encoded.
+  TextBuffer fromUtf8(utf8);
+  TextBuffer fromCp1251(cp1251);
+  EXPECT_EQ(fromUtf8.parse()->size(), 300u);
+  EXPECT_EQ(fromCp1251.parse()->size(), 300u);
 }
 
 }  // namespace

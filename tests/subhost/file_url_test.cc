@@ -38,5 +38,28 @@ TEST(FileUrl, EncodedPathsAlwaysStartWithASlash) {
   EXPECT_EQ(percentEncodePath(std::string_view("/\x00\x7F\xFF", 4)), "/%00%7F%FF");
 }
 
+TEST(FileUrl, PercentDecodingUndoesEscapesAndKeepsStrayPercents) {
+  struct Case {
+    std::string_view encoded;
+    std::string_view decoded;
+  };
+  const Case cases[] = {
+      {"F%C3%AFlm%20%231%20100%25.sub", "F\xC3\xAFlm #1 100%.sub"},
+      {"%c3%af", "\xC3\xAF"},
+      {"plain.sub", "plain.sub"},
+      {"100%", "100%"},
+      {"100%2", "100%2"},
+      {"%G0%0g", "%G0%0g"},
+      {"%%41", "%A"},
+      {"%00", std::string_view("\0", 1)},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoded);
+    EXPECT_EQ(percentDecode(c.encoded), c.decoded);
+    EXPECT_EQ(percentDecode(percentEncodePath(c.decoded)), "/" + std::string(c.decoded));
+  }
+}
+
 }  // namespace
 }  // namespace Kelvo::subhost

@@ -19,14 +19,18 @@ constexpr const char* kDefaultColour = "\x1b[39m";
 constexpr const char* kReset = "\x1b[0m";
 
 TEST(Markup, TerminalShowsBoldItalicUnderlineAndColour) {
-  const std::string white = "\x1b[38;2;255;255;255m";
   const std::string red = "\x1b[38;2;255;0;0m";
   const std::string green = "\x1b[38;2;0;255;0m";
   const MarkupCase cases[] = {
       {"plain text stays as it is, without a reset", "Hello\nworld", "Hello\nworld"},
       {"the plug-in's font and bold markup",
        "<font face=\"Arial\" size=\"-1\" color=\"#FFFFFF\"><b>Hi\nthere</b></font>",
-       white + kBold + "Hi\nthere" + kNotBold + kDefaultColour + kReset},
+       std::string(kDefaultColour) + kBold + "Hi\nthere" + kNotBold + kDefaultColour + kReset},
+      {"white is the terminal's own colour, also inside another",
+       "<font color=\"#FF0000\">a<font color=\"#ffffff\">b</font>c</font>",
+       red + "a" + kDefaultColour + "b" + red + "c" + kDefaultColour + kReset},
+      {"a colour near white stays itself", "<font color=\"#FFFFFE\">x</font>",
+       "\x1b[38;2;255;255;254mx" + std::string(kDefaultColour) + kReset},
       {"an inner font colour gives way to the outer one",
        "<font color=\"#FF0000\">a<font color=\"#00ff00\">b</font>c</font>",
        red + "a" + green + "b" + red + "c" + kDefaultColour + kReset},

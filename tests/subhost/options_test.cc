@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exit_status.h"
@@ -128,6 +130,104 @@ TEST(CommandLine, WrongUsageExitsWithTwoAndOneMessage) {
     EXPECT_EQ(parsed.out, "");
     EXPECT_EQ(parsed.err.rfind("subhost: ", 0), 0u) << parsed.err;
     EXPECT_EQ(parsed.err.substr(parsed.err.find('\n') + 1), "Run 'subhost --help' for the commands and options.\n");
+  }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrongInWords) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // the first line, after "subhost: "
+  };
+  const Case cases[] = {
+      {{"dmup", "a.sub"}, "unknown command 'dmup'; the commands are probe, dump and play"},
+      {{"--codepage", "dump", "dmup", "a.sub"}, "unknown command 'dmup'; the commands are probe, dump and play"},
+      {{"--log"}, "a command is needed: probe, dump and play"},
+      {{"play", "--speed", "0", "a.sub"}, "--speed must be a number greater than 0, not '0'"},
+      {{"play", "--speed", "-2", "a.sub"}, "--speed must be a number greater than 0, not '-2'"},
+      {{"play", "--speed", "fast", "a.sub"}, "--speed must be a number greater than 0, not 'fast'"},
+      {{"play", "--speed", "inf", "a.sub"}, "--speed must be a number greater than 0, not 'inf'"},
+      {{"dump", "--from", "00:00:5x", "a.sub"},
+       "--from must be a time from 0 to 4294967295 ms: milliseconds (7000), seconds (75.5 or 75s) or "
+       "[HH:]MM:SS[.mmm] (00:01:15.500), not '00:00:5x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Parsed parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.commandLine.exitStatus, kExitUsage);
+    EXPECT_EQ(parsed.err,
+              std::string("subhost: ") + c.message + "\nRun 'subhost --help' for the commands and options.\n");
+  }
+}
+
+TEST(CommandLine, VersionAndColourChoices) {
+  const Parsed version = parse({"--version"});
+  EXPECT_FALSE(version.commandLine.options);
+  EXPECT_EQ(version.commandLine.exitStatus, kExitSuccess);
+  EXPECT_EQ(version.out, std::string("subhost ") + SUB_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+
+  const std::pair<std::vector<std::string>, ColorMode> colours[] = {
+      {{"play", "a.sub"}, ColorMode::automatic},
+      {{"play", "--color", "auto", "a.sub"}, ColorMode::automatic},
+      {{"--color=always", "play", "a.sub"}, ColorMode::always},
+      {{"play", "a.sub", "--color", "never"}, ColorMode::never},
+  };
+  for (const auto& [arguments, mode] : colours) {
+    const Parsed parsed = parse(arguments);
+    ASSERT_TRUE(parsed.commandLine.options) << parsed.err;
+    EXPECT_EQ(parsed.commandLine.options->color, mode);
+  }
+  EXPECT_EQ(parse({"play", "--color", "sometimes", "a.sub"}).commandLine.exitStatus, kExitUsage);
+}
+
+TEST(MediaTime, MillisecondsSecondsAndClockTimes) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> milliseconds;
+  };
+  const Case cases[] = {
+      {"0", 0u},
+      {"7000", 7000u},
+      {"7000ms", 7000u},
+      {"4294967295", 4294967295u},
+      {"75.5", 75500u},
+      {"75s", 75000u},
+      {"75.5s", 75500u},
+      {"0.001", 1u},
+      {"1.23456", 1234u},
+      {"00:01:15.500", 75500u},
+      {"01:15.5", 75500u},
+      {"1:15", 75000u},
+      {"1:02:03", 3723000u},
+      {"100:00:00", 360000000u},
+      {"1193:02:47.295", 4294967295u},
+      {"1193:02:47.296", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"4294967.296", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {".5", std::nullopt},
+      {"5.", std::nullopt},
+      {"00:60:00", std::nullopt},
+      {"00:00:60", std::nullopt},
+      {"00:001:00", std::nullopt},
+      {"00:00:5x", std::nullopt},
+      {":15", std::nullopt},
+      {"1::15", std::nullopt},
+      {"s", std::nullopt},
+      {"ms", std::nullopt},
+      {" 75", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseMediaTime(c.text), c.milliseconds);
+  }
+  // --from takes each form.
+  for (const char* text : {"75500", "75.5", "00:01:15.500"}) {
+    const Parsed parsed = parse({"dump", "--from", text, "a.sub"});
+    ASSERT_TRUE(parsed.commandLine.options) << parsed.err;
+    EXPECT_EQ(parsed.commandLine.options->from, 75500u);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,14 @@ DumpRecord sampleDump() {
 
 TEST(OutputFormats, TextNamesEachStreamAndShowsChunksWithTheirTimes) {
   EXPECT_EQ(formatAsText(sampleDump()),
-            "stream 7 \"a b.sub\" language de region AT, 1 chunk\n"
+            "stream 7 \"a b.sub\" language de region AT\n"
             "\n"
             "00:00:01.000 --> 00:00:03.500  [1000 ms, 2500 ms]\n"
             "<b>Hallo</b>\n"
             "\n"
-            "stream 9 \"b.sub\" (selected), 2 chunks\n"
+            "end of stream 7, 1 chunk\n"
+            "\n"
+            "stream 9 \"b.sub\" (selected)\n"
             "\n"
             "00:00:00.500 --> 00:00:01.500  [500 ms, 1000 ms]\n"
             "<font color=\"#FFFFFF\">one\n"
@@ -62,6 +65,8 @@ TEST(OutputFormats, TextNamesEachStreamAndShowsChunksWithTheirTimes) {
             "\n"
             "1193:02:47.000 --> 00:00:00.704  [4294967000 ms, 1000 ms]\n"
             "Fish & <i>chips</i>\n"
+            "\n"
+            "end of stream 9, 2 chunks\n"
             "\n");
 }
 
@@ -212,6 +217,33 @@ TEST(OutputFormats, WithoutASelectionTheFirstStreamIsConverted) {
   EXPECT_EQ(formatAsWebVtt(dump), "WEBVTT\n\n00:00:01.000 --> 00:00:03.500\n<b>Hallo</b>\n\n");
   EXPECT_EQ(formatAsSrt(DumpRecord{}), "");
   EXPECT_EQ(formatAsWebVtt(DumpRecord{}), "WEBVTT\n\n");
+}
+
+// Every format hands a chunk on before its stream ends once a piece is full,
+// and flush() hands on whatever is held; SubRip and WebVTT drop the chunks
+// of the streams they do not convert.
+TEST(OutputFormats, ChunksAreWrittenAsTheyArrive) {
+  const std::string big(DumpWriter::kPieceBytes, 'x');
+  for (const DumpFormat format : {DumpFormat::text, DumpFormat::json, DumpFormat::srt, DumpFormat::vtt}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    std::ostringstream sink;
+    DumpWriter writer(format, sink);
+    writer.begin("file:///a.sub", true, true);
+    writer.beginStream(StreamRecord{1, "other.sub", "", "", false, {}});
+    writer.addChunk(ChunkRecord{0, 10, "dropped " + big});
+    writer.endStream();
+    writer.beginStream(StreamRecord{2, "a.sub", "", "", true, {}});
+    const std::size_t before = sink.str().size();
+    writer.addChunk(ChunkRecord{1000, 500, "first " + big});
+    EXPECT_NE(sink.str().find("first " + big), std::string::npos);
+    writer.addChunk(ChunkRecord{2000, 500, "second"});
+    EXPECT_EQ(sink.str().find("second"), std::string::npos);
+    writer.flush();
+    EXPECT_NE(sink.str().find("second"), std::string::npos);
+    const bool converted = format == DumpFormat::srt || format == DumpFormat::vtt;
+    EXPECT_EQ(converted, sink.str().find("dropped") == std::string::npos);
+    EXPECT_GT(sink.str().size(), before);
+  }
 }
 
 TEST(OutputFormats, PlayedChunksShowTheirTimesAndRenderedText) {

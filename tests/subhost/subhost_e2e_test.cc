@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "corpus.h"
 #include "exit_status.h"
 #include "platform/dynamic_library.h"
 #include "subhost_runner.h"
@@ -29,53 +31,90 @@ void expectRefusal(const SubhostRun& run, const std::string& file, const std::st
   EXPECT_EQ(run.err, "subhost: " + file + ": " + reason + "\n");
 }
 
-TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineAndStatusOne) {
+constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
+constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
+
+// Every refusal names what the host found: the file, its name, the code page
+// asked for, or what the plug-in's probe saw.
+TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
   TempFolder folder;
+  const std::string basic = readFile(std::string(SUB_PROJECT_DIR) + "/examples/basic.sub");
   const std::string binary =
       folder.write("binary.sub", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20)).string();
-  const std::string srt =
-      folder.write("basic.srt", readFile(std::string(SUB_PROJECT_DIR) + "/examples/basic.sub")).string();
+  const std::string srt = folder.write("basic.srt", basic).string();
+  const std::string upper = folder.write("UPPER.SUB", basic).string();
+  const std::string empty = folder.write("empty.sub", "").string();
+  const std::string marked = folder.write("marked.sub", "\xEF\xBB\xBF" + basic).string();
   struct Case {
     const char* name;
+    std::vector<std::string> options;
     std::string file;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
-      {"missing file", "tests/subhost/data/missing.sub", "no such file"},
-      {"directory", "examples", "is a directory"},
-      {"MicroDVD", kMicroDvd, "the plug-in refused the source"},
-      {"binary", binary, "the plug-in refused the source"},
-      {"SUB text under another extension", srt, "the plug-in refused the source"},
-      {"file URL of a missing file", "file:///nowhere/missing.sub", "the plug-in refused the source"},
+      {"missing file", {}, "tests/subhost/data/missing.sub", "no such file"},
+      {"directory", {}, "examples", "is a directory"},
+      {"empty file", {}, empty, "the file is empty"},
+      {"MicroDVD", {}, kMicroDvd, kNoTimeLine},
+      {"binary", {}, binary, kNoTimeLine},
+      {"SUB text under another extension", {}, srt, kUnopenableName},
+      {"upper-case extension", {}, upper, kUnopenableName},
+      {"unknown code page",
+       {"--codepage", "no-such-page"},
+       "examples/basic.sub",
+       "cannot be decoded as no-such-page (an unknown code page, or text it cannot hold); without --codepage it "
+       "opens"},
+      {"code page over a byte-order mark",
+       {"--override-embedded", "--codepage", "no-such-page"},
+       marked,
+       "cannot be decoded as no-such-page in place of its byte-order mark; without --override-embedded it opens"},
+      {"file URL of a missing file", {}, "file:///nowhere/missing.sub", "the plug-in refused the source"},
   };
   for (const Case& c : cases) {
     for (const char* command : {"dump", "play"}) {
       SCOPED_TRACE(std::string(c.name) + ", " + command);
-      expectRefusal(runSubhostWith({command, c.file}), c.file, c.reason);
+      std::vector<std::string> arguments{command};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      arguments.push_back(c.file);
+      expectRefusal(runSubhostWith(arguments), c.file, c.reason);
     }
   }
   const SubhostRun json = runSubhostWith({"dump", "--format", "json", kMicroDvd});
-  expectRefusal(json, kMicroDvd, "the plug-in refused the source");
+  expectRefusal(json, kMicroDvd, kNoTimeLine);
 }
 
-TEST(SubhostRefusals, ProbeSaysNotRecognisedForEachSuchFile) {
-  const SubhostRun run = runSubhostWith({"probe", "tests/subhost/data/missing.sub", "examples", kMicroDvd});
+TEST(SubhostRefusals, ProbeTellsAMissingFileFromAnUnrecognisedOne) {
+  TempFolder folder;
+  const std::string upper =
+      folder.write("UPPER.SUB", readFile(std::string(SUB_PROJECT_DIR) + "/examples/basic.sub")).string();
+  const std::string empty = folder.write("empty.sub", "").string();
+  const SubhostRun run =
+      runSubhostWith({"probe", "tests/subhost/data/missing.sub", "examples", empty, kMicroDvd, upper});
   EXPECT_EQ(run.status, subhost::kExitRefused);
   EXPECT_EQ(run.out,
-            "tests/subhost/data/missing.sub: not recognised\n"
-            "examples: not recognised\n" +
-                std::string(kMicroDvd) + ": not recognised\n");
+            "tests/subhost/data/missing.sub: no such file\n"
+            "examples: is a directory\n" +
+                empty + ": the file is empty\n" + kMicroDvd + ": not recognised: " + kNoTimeLine + "\n" + upper +
+                ": SUB subtitles, but " + kUnopenableName + "\n");
   EXPECT_EQ(run.err, "");
+  // A recognised file under a name the plug-in does not open is still a SUB file.
+  EXPECT_EQ(runSubhostWith({"probe", upper}).status, subhost::kExitSuccess);
 }
 
 TEST(SubhostRefusals, OtherFormatsOfTheCorpusAreRefused) {
-  const std::filesystem::path negative = std::filesystem::path(SUB_CORPUS_DIR) / "negative";
-  if (!std::filesystem::is_directory(negative)) GTEST_SKIP() << "no corpus at " << negative;
+  std::filesystem::path corpus;
+  SUB_REQUIRE_CORPUS(corpus);
+  const std::filesystem::path negative = corpus / "negative";
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(negative)) {
     const std::string file = entry.path().string();
     SCOPED_TRACE(file);
-    expectRefusal(runSubhostWith({"dump", file}), file, "the plug-in refused the source");
+    const SubhostRun run = runSubhostWith({"dump", file});
+    EXPECT_EQ(run.status, subhost::kExitRefused);
+    EXPECT_EQ(run.out, "");
+    // Each says why: its name, else what the probe saw.
+    const bool openable = entry.path().extension() == ".sub" || entry.path().extension() == ".txt";
+    EXPECT_EQ(run.err, "subhost: " + file + ": " + (openable ? kNoTimeLine : kUnopenableName) + "\n");
     ++files;
   }
   EXPECT_GT(files, 0);
@@ -120,10 +159,11 @@ TEST(SubhostSession, DumpReadsEveryStreamAndShowsItsChunks) {
   EXPECT_EQ(run.status, subhost::kExitSuccess);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "stream 2 \"\" (selected), 3 chunks\n\n"
+            "stream 2 \"\" (selected)\n\n"
             "00:00:00.400 --> 00:00:01.400  [400 ms, 1000 ms]\n<b>a</b>\n\n"
             "00:00:00.600 --> 00:00:01.600  [600 ms, 1000 ms]\nb\n\n"
-            "00:00:05.000 --> 00:00:05.500  [5000 ms, 500 ms]\nc\n\n");
+            "00:00:05.000 --> 00:00:05.500  [5000 ms, 500 ms]\nc\n\n"
+            "end of stream 2, 3 chunks\n\n");
 }
 
 TEST(SubhostSession, EveryPathClosesTheStreamsDeletesThemAndReleasesTheObjectLast) {

@@ -4,7 +4,10 @@
 // same rows and see any crash or leak. The big files are made here, in a
 // temporary folder, and go with it.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exit_status.h"
@@ -28,6 +32,8 @@ using testing::SubhostRun;
 using testing::TempFolder;
 
 constexpr const char* kRefused = "the plug-in refused the source";
+constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
+constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 
 struct Chunk {
   std::uint32_t timestamp;
@@ -56,6 +62,9 @@ struct FileCase {
   bool recognised;                   // probe's answer
   bool opens;                        // dump's: the chunks below, or a refusal
   std::vector<Chunk> chunks;
+  // Why dump refuses it; by default, for a file that is not recognised, what
+  // the probe saw (or the bare refusal for a URL, which the host cannot look into).
+  std::string why = "";
 };
 
 // The chunks of the one stream that `dump --format json` printed.
@@ -76,8 +85,14 @@ void expectHandled(const std::string& file, const FileCase& row) {
   probe.insert(probe.end(), row.options.begin(), row.options.end());
   probe.push_back(file);
   const SubhostRun probed = runSubhostWith(probe);
+  const bool url = subhost::isFileUrl(file);
   EXPECT_EQ(probed.status, row.recognised ? subhost::kExitSuccess : subhost::kExitRefused);
-  EXPECT_EQ(probed.out, file + (row.recognised ? ": SUB subtitles\n" : ": not recognised\n"));
+  std::string seen = row.recognised ? "SUB subtitles"
+                     : url          ? "not recognised"
+                                    : std::string("not recognised: ") + kNoTimeLine;
+  // What the host finds about the file itself replaces the probe's answer.
+  if (!row.recognised && !url && !row.why.empty() && row.why != kUnopenableName) seen = row.why;
+  EXPECT_EQ(probed.out, file + ": " + seen + "\n");
   EXPECT_EQ(probed.err, "");
 
   std::vector<std::string> dump{"dump", "--format", "json"};
@@ -87,7 +102,8 @@ void expectHandled(const std::string& file, const FileCase& row) {
   if (!row.opens) {
     EXPECT_EQ(dumped.status, subhost::kExitRefused);
     EXPECT_EQ(dumped.out, "");
-    EXPECT_EQ(dumped.err, "subhost: " + file + ": " + kRefused + "\n");
+    const std::string why = !row.why.empty() ? row.why : url ? kRefused : kNoTimeLine;
+    EXPECT_EQ(dumped.err, "subhost: " + file + ": " + why + "\n");
     return;
   }
   ASSERT_EQ(dumped.status, subhost::kExitSuccess) << dumped.err;
@@ -153,6 +169,14 @@ TEST(HostileInput, FilesEndInARefusalOrTheirChunks) {
        true,
        {{1000, 1500, "<font face=\"Sans\" size=\"+1\">Hello</font>"}}},
       {"a 100 MB file of one line", std::string(100 * 1000 * 1000, 'a'), {}, false, false, {}},
+      // A few zero bytes after a SUB start do not make the file UTF-16: it
+      // is read as it is, and its text ends at the first zero byte.
+      {"a SUB start, then zero bytes and bytes of no encoding",
+       repeated(kTimeLine + "Hello\n", 70) + std::string(20, '\0') + "\xFF\xFF",
+       {},
+       true,
+       true,
+       std::vector<Chunk>(70, Chunk{1000, 1500, "Hello"})},
   };
   TempFolder folder;
   for (const FileCase& row : cases) {
@@ -192,7 +216,7 @@ TEST(HostileInput, ASparseFileOf2Point5GiBIsRecognisedButNotRead) {
   TempFolder folder;
   const std::filesystem::path file = folder.write("sparse.sub", kTimeLine + "Hello\n");
   std::filesystem::resize_file(file, std::uintmax_t{5} << 29);
-  expectHandled(file.string(), FileCase{"", "", {}, true, false, {}});
+  expectHandled(file.string(), FileCase{"", "", {}, true, false, {}, "too large: the plug-in reads files under 2 GiB"});
 }
 
 // Files that are no regular files: the plug-in refuses them before reading
@@ -201,12 +225,56 @@ TEST(HostileInput, NoRegularFileIsRead) {
   TempFolder folder;
   const std::filesystem::path fifo = folder.path() / "fifo.sub";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& url : {subhost::toFileUrl(fifo.string(), "/"), std::string("file:///dev/zero"),
-                                 std::string("file:///dev/null"), subhost::toFileUrl(folder.path().string(), "/"),
-                                 subhost::toFileUrl((folder.path() / "missing.sub").string(), "/")}) {
-    SCOPED_TRACE(url);
-    expectHandled(url, FileCase{"", "", {}, false, false, {}});
+  const std::pair<std::string, std::string> sources[] = {
+      {subhost::toFileUrl(fifo.string(), "/"), kRefused},
+      {"file:///dev/zero", kUnopenableName},
+      {"file:///dev/null", kUnopenableName},
+      {subhost::toFileUrl(folder.path().string(), "/"), kUnopenableName},
+      {subhost::toFileUrl((folder.path() / "missing.sub").string(), "/"), kRefused},
+      // Named by their paths, the host looks at them itself.
+      {fifo.string(), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {folder.path().string(), "is a directory"},
+      {(folder.path() / "missing.sub").string(), "no such file"},
+  };
+  for (const auto& [source, why] : sources) {
+    SCOPED_TRACE(source);
+    expectHandled(source, FileCase{"", "", {}, false, false, {}, why});
   }
+}
+
+// Clears the calling thread's power to pass over file modes (root's
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH) while it lives, so that a mode
+// refuses root too; gives it back at the end.
+class FileModesHold {
+ public:
+  FileModesHold() {
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    valid = ::syscall(SYS_capget, &header, saved) == 0;
+    __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    valid = valid && ::syscall(SYS_capset, &header, lowered) == 0;
+  }
+  ~FileModesHold() {
+    if (valid) ::syscall(SYS_capset, &header, saved);
+  }
+  FileModesHold(const FileModesHold&) = delete;
+  FileModesHold& operator=(const FileModesHold&) = delete;
+  bool held() const { return valid; }
+
+ private:
+  __user_cap_header_struct header{};
+  __user_cap_data_struct saved[2]{};
+  bool valid = false;
+};
+
+TEST(HostileInput, AFileTheUserMayNotReadIsRefusedWithTheSystemsReason) {
+  TempFolder folder;
+  const std::filesystem::path file = folder.write("locked.sub", kTimeLine + "Hello\n");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  const FileModesHold modes;
+  ASSERT_TRUE(modes.held());
+  expectHandled(file.string(), FileCase{"", "", {}, false, false, {}, "cannot be read: Permission denied"});
 }
 
 // URLs the plug-in cannot turn into a local path, each naming an existing

@@ -9,13 +9,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "corpus.h"
 #include "exit_status.h"
 #include "file_url.h"
 #include "stream_reading.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
+#include "terminal_text.h"
 
 namespace Kelvo {
 namespace {
@@ -105,8 +108,8 @@ TEST(SubhostDump, EveryExampleDeliversWellFormedChunksInTimeOrder) {
 }
 
 TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
-  const std::filesystem::path corpus = SUB_CORPUS_DIR;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  std::filesystem::path corpus;
+  SUB_REQUIRE_CORPUS(corpus);
   struct Expected {
     std::size_t count;
     Chunk first;
@@ -155,6 +158,51 @@ TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
   EXPECT_EQ(files, expected.size());
 }
 
+TEST(SubhostDump, StreamNamesAreShownDecoded) {
+  TempFolder folder;
+  const std::string file = folder.write("Film #1 100%.sub", readFile(kProject / "examples" / "basic.sub")).string();
+  const SubhostRun text = runSubhostWith({"dump", file});
+  ASSERT_EQ(text.status, subhost::kExitSuccess) << text.err;
+  EXPECT_EQ(text.out.rfind("stream 2 \"Film #1 100%.sub\" (selected)", 0), 0u) << text.out;
+  const SubhostRun json = runSubhostWith({"dump", "--format", "json", file});
+  ASSERT_EQ(json.status, subhost::kExitSuccess) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)["streams"][0]["name"], "Film #1 100%.sub");
+}
+
+// With standard error a terminal and the dump going elsewhere, a line there
+// tells which file opens and how many chunks were read, and is erased at the
+// end or before a message.
+TEST(SubhostDump, ShowsProgressOnATerminalWhileTheOutputGoesElsewhere) {
+  const std::string file = "examples/basic.sub";
+  const std::string kMicroDvd = "tests/subhost/data/microdvd.sub";
+  const std::string size = std::to_string(std::filesystem::file_size(kProject / file));
+  const SubhostRun quiet = runSubhostWith({"dump", file});
+  const SubhostRun run = runSubhostWith({"dump", file}, false, true);
+  ASSERT_EQ(run.status, subhost::kExitSuccess);
+  EXPECT_EQ(run.out, quiet.out);
+  const std::string opening = "\r\x1b[Ksubhost: opening " + file + " (" + size + " bytes)";
+  const std::string first = "\r\x1b[Ksubhost: " + file + ": 1 chunk read, at 00:00:01.000";
+  EXPECT_EQ(run.err.substr(0, opening.size() + first.size()), opening + first);
+  // Later counts come at most every 100 ms; the line is erased at the end.
+  std::string rest = run.err.substr(opening.size() + first.size());
+  for (const char* later : {"\r\x1b[Ksubhost: examples/basic.sub: 2 chunks read, at 00:00:04.200",
+                            "\r\x1b[Ksubhost: examples/basic.sub: 3 chunks read, at 00:00:07.000"}) {
+    if (rest.rfind(later, 0) == 0) rest.erase(0, std::string_view(later).size());
+  }
+  EXPECT_EQ(rest, "\r\x1b[K");
+
+  const SubhostRun refused = runSubhostWith({"dump", kMicroDvd}, false, true);
+  EXPECT_EQ(refused.status, subhost::kExitRefused);
+  EXPECT_EQ(refused.err, "\r\x1b[Ksubhost: opening " + kMicroDvd + " (" +
+                             std::to_string(std::filesystem::file_size(kProject / kMicroDvd)) + " bytes)\r\x1b[K" +
+                             "subhost: " + kMicroDvd + ": no SUB time line in its first kilobyte\n");
+
+  // Both on the terminal: the output is the sign of life.
+  const SubhostRun both = runSubhostWith({"dump", file}, true, true);
+  EXPECT_EQ(both.err, "");
+  EXPECT_EQ(both.out, quiet.out);
+}
+
 TEST(SubhostProbe, RecognisesTheExamplesAndNamesTheMissingFormat) {
   const SubhostRun run = runSubhostWith({"probe", "examples/basic.sub", "examples/multiline-utf8.sub"});
   EXPECT_EQ(run.status, subhost::kExitSuccess);
@@ -162,7 +210,9 @@ TEST(SubhostProbe, RecognisesTheExamplesAndNamesTheMissingFormat) {
 
   const SubhostRun mixed = runSubhostWith({"probe", "examples/basic.sub", "tests/subhost/data/microdvd.sub"});
   EXPECT_EQ(mixed.status, subhost::kExitRefused);
-  EXPECT_EQ(mixed.out, "examples/basic.sub: SUB subtitles\ntests/subhost/data/microdvd.sub: not recognised\n");
+  EXPECT_EQ(mixed.out,
+            "examples/basic.sub: SUB subtitles\n"
+            "tests/subhost/data/microdvd.sub: not recognised: no SUB time line in its first kilobyte\n");
 
   const SubhostRun lacking = runSubhostWith({"probe", "--no-utf8", "examples/basic.sub"});
   EXPECT_EQ(lacking.status, subhost::kExitRefused);
@@ -222,7 +272,9 @@ TEST(SubhostDump, SettingsReachTheParser) {
             "ber");
   const SubhostRun overridden = runSubhostWith({"dump", "--codepage", "windows-1251", "--override-embedded", marked});
   EXPECT_EQ(overridden.status, subhost::kExitRefused);
-  EXPECT_EQ(overridden.err, "subhost: " + marked + ": the plug-in refused the source\n");
+  EXPECT_EQ(overridden.err, "subhost: " + marked +
+                                ": cannot be decoded as windows-1251 in place of its byte-order mark; without "
+                                "--override-embedded it opens\n");
 }
 
 TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
@@ -238,16 +290,24 @@ TEST(SubhostPlay, ShowsEachSubtitleInOrderWithItsTimes) {
             "00:00:04.200 --> 00:00:06.750\nIt is. Shall we walk to the pond?\n\n"
             "00:00:07.000 --> 00:00:09.050\nAfter you.\n\n");
 
+  // On a terminal each subtitle stays until it ends and is then cleared (the
+  // cursor goes up over its lines and erases them); the status line with the
+  // clock, whose times depend on the wall clock, is taken out here.
   const SubhostRun terminal = runSubhostWith({"play", "--speed", "1000000", "examples/multiline-utf8.sub"}, true);
   EXPECT_EQ(terminal.status, subhost::kExitSuccess);
   const std::string cyan = "\x1b[38;2;0;255;255m";
-  EXPECT_EQ(terminal.out,
-            "00:00:00.500 --> 00:00:02.000\n" + cyan + "Café, crème brûlée,\nand a croissant.\x1b[39m\x1b[0m\n\n" +
-                "00:00:02.500 --> 00:00:05.250\n" + cyan +
-                "— Wohin fährt der Zug?\n— Nach München, über Nürnberg.\x1b[39m\x1b[0m\n\n" +
-                "00:00:06.000 --> 00:00:08.400\n" + cyan +
-                "Καλημέρα!\nおはようございます。\nДоброе утро!\x1b[39m\x1b[0m\n\n" + "00:01:10.050 --> 00:01:12.000\n" +
-                cyan + "Platform 9¾ —\n\nmind the gap.\x1b[39m\x1b[0m\n\n");
+  const std::string shown = testing::withoutStatusLines(terminal.out);
+  EXPECT_EQ(shown, "00:00:00.500 --> 00:00:02.000\n" + cyan +
+                       "Café, crème brûlée,\nand a croissant.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
+                       "00:00:02.500 --> 00:00:05.250\n" + cyan +
+                       "— Wohin fährt der Zug?\n— Nach München, über Nürnberg.\x1b[39m\x1b[0m\n\n" + "\x1b[4A\x1b[J" +
+                       "00:00:06.000 --> 00:00:08.400\n" + cyan +
+                       "Καλημέρα!\nおはようございます。\nДоброе утро!\x1b[39m\x1b[0m\n\n" + "\x1b[5A\x1b[J" +
+                       "00:01:10.050 --> 00:01:12.000\n" + cyan + "Platform 9¾ —\n\nmind the gap.\x1b[39m\x1b[0m\n\n" +
+                       "\x1b[5A\x1b[J");
+  // The status line shows the clock, and the last one is erased.
+  EXPECT_TRUE(testing::showsStatusClock(terminal.out));
+  EXPECT_EQ(terminal.out.substr(terminal.out.size() - 4), "\r\x1b[K");
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ struct SubhostRun {
   std::string err;
 };
 
-inline SubhostRun runSubhostWith(const std::vector<std::string>& arguments, bool terminal = false) {
+// `terminal`: standard output is a terminal; `errTerminal`: standard error is.
+inline SubhostRun runSubhostWith(const std::vector<std::string>& arguments, bool terminal = false,
+                                 bool errTerminal = false) {
   std::vector<const char*> argv{"subhost"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   std::ostringstream out;
   std::ostringstream err;
-  const subhost::Console console{out, err, terminal, SUB_MODULE_DIR, SUB_PROJECT_DIR, ""};
+  const subhost::Console console{out, err, terminal, SUB_MODULE_DIR, SUB_PROJECT_DIR, "", false, false, errTerminal};
   SubhostRun run;
   run.status = subhost::runSubhost(static_cast<int>(argv.size()), argv.data(), console);
   run.out = out.str();

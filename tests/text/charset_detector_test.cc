@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus.h"
 #include "legacy_subtitles.h"
 #include "recording_log.h"
 #include "temp_files.h"
@@ -234,10 +235,7 @@ class ReadCorpus : public ReadUndeclared {
  protected:
   void SetUp() override {
     ReadUndeclared::SetUp();
-    const char* source = std::getenv("SUB_SOURCE_DIR");
-    if (source == nullptr) GTEST_SKIP() << "SUB_SOURCE_DIR is not set";
-    corpus = std::filesystem::canonical(std::filesystem::path(source) / "..") / "shared" / "corpus" / "real";
-    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    SUB_REQUIRE_CORPUS(corpus);
   }
 
   static std::string contentsOf(const std::filesystem::path& path) {

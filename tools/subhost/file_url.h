@@ -18,6 +18,10 @@ std::string toFileUrl(std::string_view argument, const std::filesystem::path& cu
 // in front when it does not start with one.
 std::string percentEncodePath(std::string_view path);
 
+// `text` with every "%XX" (hexadecimal, either case) turned into its byte; a
+// "%" not followed by two hexadecimal digits stays as it is.
+std::string percentDecode(std::string_view text);
+
 // Whether `argument` names a file URL rather than a path.
 bool isFileUrl(std::string_view argument);
 

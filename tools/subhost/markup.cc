@@ -137,7 +137,9 @@ std::vector<Piece> scan(std::string_view text) {
 }
 
 std::string colourSequence(const std::optional<Colour>& colour) {
-  if (!colour) return "\x1b[39m";
+  // White, the colour most files give, is the terminal's own text colour:
+  // white itself would vanish on a light background.
+  if (!colour || (colour->red == 0xFF && colour->green == 0xFF && colour->blue == 0xFF)) return "\x1b[39m";
   return "\x1b[38;2;" + std::to_string(colour->red) + ";" + std::to_string(colour->green) + ";" +
          std::to_string(colour->blue) + "m";
 }

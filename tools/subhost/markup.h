@@ -9,8 +9,8 @@
 namespace Kelvo::subhost {
 
 // Terminal text: bold, italic and underline as their SGR attributes, a font
-// colour "#RRGGBB" as a 24-bit foreground colour; a text that set any
-// attribute ends with a reset.
+// colour "#RRGGBB" as a 24-bit foreground colour (white, "#FFFFFF", as the
+// terminal's default colour); a text that set any attribute ends with a reset.
 std::string markupToTerminal(std::string_view text);
 
 // The text without its tags.

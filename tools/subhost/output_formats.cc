@@ -1,5 +1,6 @@
 #include "output_formats.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -165,35 +166,59 @@ std::string formatClockTime(std::uint32_t milliseconds, char separator) {
   return text;
 }
 
-void DumpWriter::begin(const std::string& source, bool probe) {
-  if (format_ != DumpFormat::json) return;
-  out_ += "{\n";
-  appendJsonMember(out_, "  ", "source", source);
-  out_ += probe ? ",\n  \"probe\": true,\n  \"streams\": [" : ",\n  \"probe\": false,\n  \"streams\": [";
+void DumpWriter::begin(const std::string& source, bool probe, bool hasSelected) {
+  hasSelected_ = hasSelected;
+  switch (format_) {
+    case DumpFormat::json:
+      out_ += "{\n";
+      appendJsonMember(out_, "  ", "source", source);
+      out_ += probe ? ",\n  \"probe\": true,\n  \"streams\": [" : ",\n  \"probe\": false,\n  \"streams\": [";
+      break;
+    case DumpFormat::vtt:
+      out_ += "WEBVTT\n\n";
+      break;
+    case DumpFormat::text:
+    case DumpFormat::srt:
+      break;
+  }
 }
 
 void DumpWriter::beginStream(const StreamRecord& stream) {
-  stream_ = StreamRecord{stream.id, stream.name, stream.language, stream.region, stream.selected, {}};
+  streamId_ = stream.id;
   chunkCount_ = 0;
-  part_.clear();
-  if (format_ != DumpFormat::json) return;
-  out_ += streamCount_ == 0 ? "\n    {\n" : ",\n    {\n";
-  out_ += "      \"id\": " + std::to_string(stream.id) + ",\n";
-  appendJsonMember(out_, "      ", "name", stream.name);
-  out_ += ",\n";
-  appendJsonMember(out_, "      ", "language", stream.language);
-  out_ += ",\n";
-  appendJsonMember(out_, "      ", "region", stream.region);
-  out_ += stream.selected ? ",\n      \"selected\": true,\n      \"chunks\": ["
-                          : ",\n      \"selected\": false,\n      \"chunks\": [";
+  switch (format_) {
+    case DumpFormat::text:
+      out_ += "stream " + std::to_string(stream.id) + " \"" + stream.name + "\"";
+      if (!stream.language.empty()) out_ += " language " + stream.language;
+      if (!stream.region.empty()) out_ += " region " + stream.region;
+      if (stream.selected) out_ += " (selected)";
+      out_ += "\n\n";
+      break;
+    case DumpFormat::json:
+      out_ += streamCount_ == 0 ? "\n    {\n" : ",\n    {\n";
+      out_ += "      \"id\": " + std::to_string(stream.id) + ",\n";
+      appendJsonMember(out_, "      ", "name", stream.name);
+      out_ += ",\n";
+      appendJsonMember(out_, "      ", "language", stream.language);
+      out_ += ",\n";
+      appendJsonMember(out_, "      ", "region", stream.region);
+      out_ += stream.selected ? ",\n      \"selected\": true,\n      \"chunks\": ["
+                              : ",\n      \"selected\": false,\n      \"chunks\": [";
+      break;
+    case DumpFormat::srt:
+    case DumpFormat::vtt:
+      // The selected stream, else the first.
+      converting_ = !converted_ && (stream.selected || (!hasSelected_ && streamCount_ == 0));
+      break;
+  }
 }
 
 void DumpWriter::addChunk(const ChunkRecord& chunk) {
   ++chunkCount_;
   switch (format_) {
     case DumpFormat::text:
-      part_ += timeRange(chunk, '.') + "  [" + std::to_string(chunk.timestamp) + " ms, " +
-               std::to_string(chunk.duration) + " ms]\n" + chunk.text + "\n\n";
+      out_ += timeRange(chunk, '.') + "  [" + std::to_string(chunk.timestamp) + " ms, " +
+              std::to_string(chunk.duration) + " ms]\n" + chunk.text + "\n\n";
       break;
     case DumpFormat::json:
       out_ += chunkCount_ == 1 ? "\n        {\n          \"timestamp\": " : ",\n        {\n          \"timestamp\": ";
@@ -203,60 +228,45 @@ void DumpWriter::addChunk(const ChunkRecord& chunk) {
       out_ += ",\n";
       appendJsonMember(out_, "          ", "text", chunk.text);
       out_ += "\n        }";
-      drain(kPieceBytes);
       break;
     case DumpFormat::srt:
-      part_ +=
+      if (!converting_) return;
+      out_ +=
           std::to_string(chunkCount_) + "\n" + timeRange(chunk, ',') + "\n" + withoutEmptyLines(chunk.text) + "\n\n";
       break;
     case DumpFormat::vtt:
-      part_ += timeRange(chunk, '.') + "\n" + withoutEmptyLines(markupToWebVtt(chunk.text)) + "\n\n";
+      if (!converting_) return;
+      out_ += timeRange(chunk, '.') + "\n" + withoutEmptyLines(markupToWebVtt(chunk.text)) + "\n\n";
       break;
   }
+  drain(kPieceBytes);
 }
 
 void DumpWriter::endStream() {
   ++streamCount_;
   switch (format_) {
     case DumpFormat::text:
-      out_ += "stream " + std::to_string(stream_.id) + " \"" + stream_.name + "\"";
-      if (!stream_.language.empty()) out_ += " language " + stream_.language;
-      if (!stream_.region.empty()) out_ += " region " + stream_.region;
-      if (stream_.selected) out_ += " (selected)";
-      out_ += ", " + std::to_string(chunkCount_) + (chunkCount_ == 1 ? " chunk\n\n" : " chunks\n\n");
-      out_ += part_;
+      out_ += "end of stream " + std::to_string(streamId_) + ", " + std::to_string(chunkCount_) +
+              (chunkCount_ == 1 ? " chunk\n\n" : " chunks\n\n");
       break;
     case DumpFormat::json:
       out_ += chunkCount_ == 0 ? "]\n    }" : "\n      ]\n    }";
       break;
     case DumpFormat::srt:
     case DumpFormat::vtt:
-      // The selected stream, else the first; it is written at the end.
-      if (!convertedSelected_ && (stream_.selected || streamCount_ == 1)) {
-        out_.swap(part_);
-        convertedSelected_ = stream_.selected;
-      }
-      part_.clear();
-      return;
+      converted_ = converted_ || converting_;
+      converting_ = false;
+      break;
   }
-  part_.clear();
   drain(kPieceBytes);
 }
 
 void DumpWriter::finish() {
-  switch (format_) {
-    case DumpFormat::json:
-      out_ += streamCount_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
-      break;
-    case DumpFormat::vtt:
-      sink_ << "WEBVTT\n\n";
-      break;
-    case DumpFormat::text:
-    case DumpFormat::srt:
-      break;
-  }
+  if (format_ == DumpFormat::json) out_ += streamCount_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
   drain(0);
 }
+
+void DumpWriter::flush() { drain(0); }
 
 void DumpWriter::drain(std::size_t atLeast) {
   if (out_.size() < atLeast || out_.empty()) return;
@@ -267,7 +277,8 @@ void DumpWriter::drain(std::size_t atLeast) {
 std::string formatDump(const DumpRecord& dump, DumpFormat format) {
   std::ostringstream text;
   DumpWriter writer(format, text);
-  writer.begin(dump.source, dump.probe);
+  writer.begin(dump.source, dump.probe,
+               std::any_of(dump.streams.begin(), dump.streams.end(), [](const StreamRecord& s) { return s.selected; }));
   for (const StreamRecord& stream : dump.streams) {
     writer.beginStream(stream);
     for (const ChunkRecord& chunk : stream.chunks) writer.addChunk(chunk);

@@ -42,18 +42,18 @@ std::string formatClockTime(std::uint32_t milliseconds, char separator = '.');
 // no copy of every chunk is kept: begin() once, then per stream
 // beginStream(), its chunks in the order of delivery with addChunk(), and
 // endStream(), and finish(). The text goes to `sink` in pieces of about
-// kPieceBytes (JSON as it is written; the other formats a stream at a time,
-// since they show a stream's chunk count or choose a stream first), so a
+// kPieceBytes as it is written; flush() hands on what is held, so that a
 // dump that fails half way has printed what was read before.
 //   text: per stream a line naming it, then per chunk its start and end, its
 //     time stamp and duration in ms, and its text with the markup, and an
-//     empty line.
+//     empty line; then a line with the stream's chunk count.
 //   json: {"source", "probe", "streams": [{"id", "name", "language",
 //     "region", "selected", "chunks": [{"timestamp", "duration", "text"}]}]},
 //     indented by two spaces; bytes that are not UTF-8 become U+FFFD in the
 //     JSON strings.
-//   srt: the selected stream (the first when none is) as SubRip: the markup
-//     is kept, since SubRip readers take font and bold tags.
+//   srt: the selected stream (the first when begin() was told that none is)
+//     as SubRip: the markup is kept, since SubRip readers take font and bold
+//     tags. The other streams' chunks are dropped.
 //   vtt: the same stream as WebVTT (markupToWebVtt).
 // StreamRecord::chunks is not read: the chunks come through addChunk().
 class DumpWriter {
@@ -62,12 +62,15 @@ class DumpWriter {
 
   // Requires: `sink` outlives the writer.
   DumpWriter(DumpFormat format, std::ostream& sink) : format_(format), sink_(sink) {}
-  void begin(const std::string& source, bool probe);
+  // `hasSelected`: whether one of the streams to come is selected.
+  void begin(const std::string& source, bool probe, bool hasSelected = true);
   void beginStream(const StreamRecord& stream);
   void addChunk(const ChunkRecord& chunk);
   void endStream();
   // Writes the rest of the dump. Requires: every beginStream() was ended.
   void finish();
+  // Hands what is written so far to the sink.
+  void flush();
 
  private:
   // Hands what out_ holds to the sink once it is a piece.
@@ -75,12 +78,13 @@ class DumpWriter {
 
   DumpFormat format_;
   std::ostream& sink_;
-  std::string out_;      // written but not yet handed to the sink
-  std::string part_;     // the current stream's chunks (text, srt, vtt)
-  StreamRecord stream_;  // the current stream, without chunks
+  std::string out_;  // written but not yet handed to the sink
+  bool hasSelected_ = true;
+  std::uint64_t streamId_ = 0;  // the current stream's
   std::size_t streamCount_ = 0;
-  std::size_t chunkCount_ = 0;      // of the current stream
-  bool convertedSelected_ = false;  // srt, vtt: out_ holds the selected stream's chunks
+  std::size_t chunkCount_ = 0;  // of the current stream
+  bool converting_ = false;     // srt, vtt: the current stream is the one written
+  bool converted_ = false;      // srt, vtt: that stream has been written
 };
 
 // A whole DumpRecord through a DumpWriter.

@@ -1,8 +1,13 @@
 #include "subhost.h"
 
+#include <cstdint>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "exit_status.h"
@@ -10,8 +15,11 @@
 #include "kelvo_logging.h"
 #include "options.h"
 #include "output_formats.h"
+#include "platform/host_process.h"
+#include "play_screen.h"
 #include "plugin/status.h"
 #include "plugin_session.h"
+#include "progress.h"
 #include "stream_reading.h"
 
 namespace Kelvo::subhost {
@@ -56,15 +64,90 @@ HostSettings settingsFrom(const Options& options, const Console& console) {
   return settings;
 }
 
-// Why the plug-in refused `file`, in a few words.
-std::string refusal(const std::string& file, const Console& console) {
+// What the host finds out for itself about a local file the plug-in did not
+// take: that it is missing, not a regular file, unreadable or empty. Empty
+// when none of these holds, or `file` is a URL.
+std::string fileProblem(const std::string& file, const Console& console) {
+  if (isFileUrl(file)) return std::string();
+  const std::filesystem::path path = console.currentDirectory / pathFromUtf8(file);
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  switch (status.type()) {
+    case std::filesystem::file_type::not_found:
+      return "no such file";
+    case std::filesystem::file_type::directory:
+      return "is a directory";
+    case std::filesystem::file_type::regular:
+      break;
+    default:
+      // A FIFO, a device, a socket; or a status the system would not give.
+      return error ? "cannot be read: " + error.message() : "not a regular file";
+  }
+  const std::string problem = platform::readAccessProblem(utf8Path(path));
+  if (!problem.empty()) return "cannot be read: " + problem;
+  if (std::filesystem::file_size(path, error) == 0 && !error) return "the file is empty";
+  return std::string();
+}
+
+// Whether the plug-in opens sources named `url` at all: their names end in
+// ".sub" or ".txt", in lower case.
+bool hasOpenableName(std::string_view url) {
+  const std::size_t dot = url.rfind('.');
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : url.substr(dot);
+  return extension == ".sub" || extension == ".txt";
+}
+
+constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
+constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
+
+// What the host runs a command with, for a second look at a refused source.
+struct Run {
+  const Options& options;
+  const Console& console;
+  std::string modulePath;
+  Progress* progress = nullptr;  // erased before a message on standard error
+};
+
+// Whether the source opens on a fresh plug-in object with the code page
+// settings changed: without --override-embedded, or without any code page.
+bool opensWith(const Run& run, const std::string& url, bool keepCodepage) {
+  HostSettings settings = settingsFrom(run.options, run.console);
+  if (!keepCodepage) settings.codepage.reset();
+  settings.overrideEmbedded = false;
+  std::string ignored;
+  const std::unique_ptr<PluginSession> session = PluginSession::start(run.modulePath, std::move(settings), ignored);
+  return session && session->open(url);
+}
+
+// Why the plug-in refused to open `file` (named to it as `url`), from what
+// the host can find out: the file itself, its name, the code page asked
+// for, and whether the plug-in's probe saw a SUB time line in it.
+std::string refusal(const Run& run, const std::string& file, const std::string& url, bool probed) {
+  const std::string problem = fileProblem(file, run.console);
+  if (!problem.empty()) return problem;
+  if (!hasOpenableName(url)) return kUnopenableName;
   if (!isFileUrl(file)) {
     std::error_code error;
-    const auto status = std::filesystem::status(console.currentDirectory / pathFromUtf8(file), error);
-    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
-    if (status.type() == std::filesystem::file_type::directory) return "is a directory";
+    const std::uintmax_t size = std::filesystem::file_size(run.console.currentDirectory / pathFromUtf8(file), error);
+    if (!error && size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+      return "too large: the plug-in reads files under 2 GiB";
+    }
   }
-  return "the plug-in refused the source";
+  if (run.options.codepage) {
+    const std::string& codepage = *run.options.codepage;
+    if (run.options.overrideEmbedded && opensWith(run, url, true)) {
+      return "cannot be decoded as " + codepage +
+             " in place of its byte-order mark; without --override-embedded it opens";
+    }
+    if (opensWith(run, url, false)) {
+      return "cannot be decoded as " + codepage +
+             " (an unknown code page, or text it cannot hold); without --codepage it opens";
+    }
+  }
+  // The host cannot look into a source it knows by URL alone.
+  if (isFileUrl(file)) return "the plug-in refused the source";
+  if (!probed) return kNoTimeLine;
+  return "its text could not be decoded, although it starts as a SUB file";
 }
 
 std::string describeFormat(const StreamFormat& format) {
@@ -81,14 +164,21 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
   int status = kExitSuccess;
   for (const std::string& file : options.files) {
     FormatRecords missing;
-    const bool taken = session.probe(toFileUrl(file, console.currentDirectory), missing);
+    const std::string url = toFileUrl(file, console.currentDirectory);
+    const bool taken = session.probe(url, missing);
     if (taken) {
-      console.out << file << ": SUB subtitles\n";
+      console.out << file << ": SUB subtitles";
+      if (!hasOpenableName(url)) console.out << ", but " << kUnopenableName;
+      console.out << "\n";
       continue;
     }
     status = kExitRefused;
     if (missing.records.empty()) {
-      console.out << file << ": not recognised\n";
+      const std::string problem = fileProblem(file, console);
+      // The host cannot look into a source it knows by URL alone.
+      const std::string seen =
+          isFileUrl(file) ? std::string("not recognised") : "not recognised: " + std::string(kNoTimeLine);
+      console.out << file << ": " << (problem.empty() ? seen : problem) << "\n";
       continue;
     }
     for (const StreamFormat& format : missing.records) {
@@ -98,10 +188,19 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
   return status;
 }
 
-// Opens and activates `file`; on failure reports why and returns false.
-bool openAndActivate(PluginSession& session, const std::string& file, const std::string& url, const Console& console) {
+// Opens and activates `file`, named to the plug-in as `url`, whose probe gave
+// `probed` (when not known, the refusal's report probes); on failure reports
+// why and returns false.
+bool openAndActivate(PluginSession& session, const Run& run, const std::string& file, const std::string& url,
+                     std::optional<bool> probed) {
+  const Console& console = run.console;
   if (!session.open(url)) {
-    console.err << "subhost: " << file << ": " << refusal(file, console) << "\n";
+    if (!probed) {
+      FormatRecords missing;
+      probed = session.probe(url, missing);
+    }
+    if (run.progress != nullptr) run.progress->clear();
+    console.err << "subhost: " << file << ": " << refusal(run, file, url, *probed) << "\n";
     return false;
   }
   if (!session.activate()) {
@@ -119,12 +218,25 @@ bool reportEnd(const ReadOutcome& outcome, std::uint64_t streamId, const Console
   return outcome.end != ReadEnd::failed;
 }
 
-int runDump(const Options& options, PluginSession& session, const Console& console) {
+int runDump(const Run& run, PluginSession& session) {
+  const Options& options = run.options;
+  const Console& console = run.console;
   const std::string& file = options.files.front();
   const std::string source = toFileUrl(file, console.currentDirectory);
+  // Progress shows while the dump goes to a file or a pipe.
+  Progress progress(console.err, console.errIsTerminal && !console.outIsTerminal && !console.dumbTerminal);
+  Run reading = run;
+  reading.progress = &progress;
+  std::optional<std::uintmax_t> bytes;
+  if (!isFileUrl(file)) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(console.currentDirectory / pathFromUtf8(file), error);
+    if (!error) bytes = size;
+  }
+  progress.opening(file, bytes);
   FormatRecords missing;
   const bool probe = session.probe(source, missing);
-  if (!openAndActivate(session, file, source, console)) return kExitRefused;
+  if (!openAndActivate(session, reading, file, source, probe)) return kExitRefused;
 
   ReadPlan plan;
   plan.reverse = options.reverse;
@@ -132,29 +244,44 @@ int runDump(const Options& options, PluginSession& session, const Console& conso
   // The clock starts where the reading does: the seek time, else the start or the end.
   const std::int64_t start = options.reverse ? options.from.value_or(0xFFFFFFFFu) : options.from.value_or(0);
   DumpWriter writer(options.format, console.out);
-  writer.begin(source, probe);
+  bool hasSelected = false;
+  for (StreamInterface* stream : session.streams())
+    hasSelected = hasSelected || stream->streamId == session.selectedStream();
+  writer.begin(source, probe, hasSelected);
   for (StreamInterface* stream : session.streams()) {
     StreamRecord record;
     record.id = stream->streamId;
     const StreamInfo info = PluginSession::describe(*stream);
-    record.name = info.name;
+    // The plug-in names a stream by the end of its URL, percent-encoded.
+    record.name = percentDecode(info.name);
     record.language = info.language;
     record.region = info.region;
     record.selected = stream->streamId == session.selectedStream();
     writer.beginStream(record);
     SteppingClock clock(start);
-    const ReadOutcome outcome =
-        readWholeStream(*stream, clock, plan, [&writer](const ChunkRecord& chunk) { writer.addChunk(chunk); });
-    if (!reportEnd(outcome, record.id, console)) return kExitRefused;
+    const ReadOutcome outcome = readWholeStream(*stream, clock, plan, [&writer, &progress](const ChunkRecord& chunk) {
+      writer.addChunk(chunk);
+      progress.chunk(chunk.timestamp);
+    });
+    progress.clear();
+    if (!reportEnd(outcome, record.id, console)) {
+      writer.flush();  // what was read before stays printed
+      return kExitRefused;
+    }
     writer.endStream();
   }
+  progress.clear();
   writer.finish();
   return kExitSuccess;
 }
 
-int runPlay(const Options& options, PluginSession& session, const Console& console) {
+int runPlay(const Run& run, PluginSession& session) {
+  const Options& options = run.options;
+  const Console& console = run.console;
   const std::string& file = options.files.front();
-  if (!openAndActivate(session, file, toFileUrl(file, console.currentDirectory), console)) return kExitRefused;
+  if (!openAndActivate(session, run, file, toFileUrl(file, console.currentDirectory), std::nullopt)) {
+    return kExitRefused;
+  }
   StreamInterface* chosen = nullptr;
   for (StreamInterface* stream : session.streams()) {
     if (chosen == nullptr || stream->streamId == session.selectedStream()) chosen = stream;
@@ -163,10 +290,25 @@ int runPlay(const Options& options, PluginSession& session, const Console& conso
   ReadPlan plan;
   plan.from = options.from;
   plan.waitForTimestamps = true;
-  WallClock clock(options.from.value_or(0), options.speed);
-  const ReadOutcome outcome = readWholeStream(*chosen, clock, plan, [&console](ChunkRecord chunk) {
-    console.out << formatPlayedChunk(chunk, console.outIsTerminal) << std::flush;
-  });
+  // A terminal that moves its cursor shows each subtitle while it lasts and
+  // the clock below; other outputs get each subtitle once, as it comes.
+  const bool interactive = console.outIsTerminal && !console.dumbTerminal;
+  const bool colour = options.color == ColorMode::always ||
+                      (options.color == ColorMode::automatic && interactive && !console.noColorAsked);
+  ReadOutcome outcome;
+  if (interactive) {
+    PlayScreen screen(console.out, colour);
+    PlayClock clock(options.from.value_or(0), options.speed, screen);
+    outcome = readWholeStream(*chosen, clock, plan,
+                              [&screen, &clock](ChunkRecord chunk) { screen.show(chunk, clock.getMediaTime()); });
+    if (outcome.end != ReadEnd::failed) clock.advanceTo(screen.lastEnd());
+    screen.finish();
+  } else {
+    WallClock clock(options.from.value_or(0), options.speed);
+    outcome = readWholeStream(*chosen, clock, plan, [&console, colour](ChunkRecord chunk) {
+      console.out << formatPlayedChunk(chunk, colour) << std::flush;
+    });
+  }
   return reportEnd(outcome, chosen->streamId, console) ? kExitSuccess : kExitRefused;
 }
 
@@ -184,9 +326,9 @@ int runCommand(const Options& options, const Console& console) {
     case Command::probe:
       return runProbe(options, *session, console);
     case Command::dump:
-      return runDump(options, *session, console);
+      return runDump(Run{options, console, modulePath}, *session);
     case Command::play:
-      return runPlay(options, *session, console);
+      return runPlay(Run{options, console, modulePath}, *session);
   }
   return kExitUsage;
 }

@@ -16,6 +16,9 @@ struct Console {
   std::filesystem::path programDirectory;  // where the module and the logging library are looked for
   std::filesystem::path currentDirectory;  // relative paths are made absolute against it
   std::string localeName;                  // the user's locale, for the default preferred language
+  bool noColorAsked = false;               // NO_COLOR is set to a non-empty value
+  bool dumbTerminal = false;               // TERM=dumb: a terminal without cursor movement or colours
+  bool errIsTerminal = false;              // dump: progress on `err` while `out` goes elsewhere
 };
 
 // Runs one command line; returns the exit status (exit_status.h).

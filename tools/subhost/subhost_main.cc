@@ -1,5 +1,7 @@
 // subhost: the reference host's command-line program.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -11,6 +13,15 @@
 #include "file_url.h"
 #include "platform/host_process.h"
 #include "subhost.h"
+
+namespace {
+
+bool environmentIs(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && (value == nullptr ? *set != '\0' : std::strcmp(set, value) == 0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) try {
   Kelvo::platform::prepareStandardOutput();
@@ -24,7 +35,10 @@ int main(int argc, char** argv) try {
                                         Kelvo::platform::standardOutputIsTerminal(),
                                         Kelvo::subhost::pathFromUtf8(program).parent_path(),
                                         std::filesystem::current_path(ignored),
-                                        Kelvo::platform::userLocaleName()};
+                                        Kelvo::platform::userLocaleName(),
+                                        environmentIs("NO_COLOR", nullptr),
+                                        environmentIs("TERM", "dumb"),
+                                        Kelvo::platform::standardErrorIsTerminal()};
   return Kelvo::subhost::runSubhost(static_cast<int>(pointers.size()), pointers.data(), console);
 } catch (const std::bad_alloc&) {
   // Before the console exists: the command line or the paths ran out of memory.

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,16 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 void prepareStandardOutput() {}
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::string readAccessProblem(const std::string& path) {
+  // Non-blocking, so that a FIFO without a writer does not hold the program.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return std::strerror(errno);
+  ::close(descriptor);
+  return std::string();
+}
 
 std::string userLocaleName() {
   // The message locale, in the order of precedence the C library uses.

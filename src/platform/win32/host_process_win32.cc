@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/host_process.h"
@@ -73,10 +74,33 @@ bool standardOutputIsTerminal() {
   return consoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return consoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+}
+
 std::string userLocaleName() {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) <= 0) return std::string();
   return narrow(name);
+}
+
+std::string readAccessProblem(const std::string& path) {
+  const int count =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  if (count <= 0) return "the name is not valid UTF-8";
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(), count);
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return std::string();
+  }
+  std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
+  // The system's text ends in a full stop and a line break.
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) reason.pop_back();
+  return reason;
 }
 
 }  // namespace Kelvo::platform
