@@ -8,18 +8,20 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "kelvo_logging.h"
 #include "platform/dynamic_library.h"
 
 namespace Kelvo {
 
-// The binding to the logging library's four entry points.
+// The binding to the logging library's four entry points. Their types come
+// from the library's own declarations; the plug-in looks them up at run time
+// and never links the library.
 class LoggerImpl {
  public:
-  using ConfigureFn = void (*)();
-  using CloseFn = void (*)();
-  using IsEnabledFn = bool (*)();
-  using WriteFn = void (*)(const char* category, const char* function, std::int32_t line, const char* format,
-                           void* arguments);
+  using ConfigureFn = decltype(&KelvoLog_configure);
+  using CloseFn = decltype(&KelvoLog_close);
+  using IsEnabledFn = decltype(&KelvoLog_isEnabled);
+  using WriteFn = decltype(&KelvoLog_write);
 
   LoggerImpl() = default;
   LoggerImpl(const LoggerImpl&) = delete;

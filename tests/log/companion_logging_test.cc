@@ -14,16 +14,17 @@
 #include <thread>
 #include <vector>
 
+#include "kelvo_logging.h"
 #include "platform/dynamic_library.h"
 #include "temp_files.h"
 
 namespace Kelvo::testing {
 namespace {
 
-using ConfigureFn = int (*)(const char*);
-using CloseFn = void (*)();
-using IsEnabledFn = bool (*)();
-using WriteFn = void (*)(const char*, const char*, std::int32_t, const char*, va_list*);
+using ConfigureFn = decltype(&KelvoLog_configure);
+using CloseFn = decltype(&KelvoLog_close);
+using IsEnabledFn = decltype(&KelvoLog_isEnabled);
+using WriteFn = decltype(&KelvoLog_write);
 
 class CompanionLogging : public ::testing::Test {
  protected:
