@@ -102,11 +102,21 @@ TEST(MediaBufferAllocator, ReleaseWaitsForAReaderBetweenLockAndUnlock) {
   EXPECT_TRUE(released);
 }
 
-TEST(MediaBufferAllocator, FreesAZeroSizedBlockToo) {
-  MediaBufferAllocator allocator;
-  MediaChunk* chunk = allocator.createChunk(new std::uint8_t[0], 0);
-  allocator.releaseBuffer(chunk);  // the leak checker of the sanitizer build sees a loss here
-  SUCCEED();
+TEST(MediaBufferAllocator, HoldsTheBlockItWasGivenOfAnySizeUntilReleased) {
+  // A zero-sized block is a real allocation too: the chunk must hold and free
+  // it like any other (the leak checker of the sanitizer build sees a loss).
+  for (const std::uint32_t size : {0u, 1u, 7u}) {
+    SCOPED_TRACE(size);
+    MediaBufferAllocator allocator;
+    std::uint8_t* const given = block(size);
+    MediaChunk* chunk = allocator.createChunk(given, size);
+    EXPECT_EQ(chunk->payload, given);
+    EXPECT_EQ(chunk->bufferSize, size);
+    EXPECT_EQ(chunk->dataLength, 0u);
+    EXPECT_EQ(chunk->lockData(), given);
+    chunk->unlockData();
+    allocator.releaseBuffer(chunk);
+  }
 }
 
 TEST(IBufferAllocator, DefaultsRefuseAndStoreTheOption) {
