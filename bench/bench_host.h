@@ -32,7 +32,7 @@ class HostRig {
   // an in-process equivalent) and queries its container interface.
   explicit HostRig(GetPluginFn getPlugin) {
     getPlugin(&host, &plugin);
-    String<char> id = String<char>::fromView("velmora.interface.container");
+    String<char> id = String<char>::fromView(kContainerInterfaceName);
     void* found = nullptr;
     if (plugin == nullptr || plugin->queryInterface(id, &found) != kStatusOk) std::abort();
     container = static_cast<ContainerInterface*>(found);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "framework/boundary_abi.h"
 #include "framework/node_list.h"
@@ -15,6 +16,10 @@
 #include "plugin/status.h"
 
 namespace Kelvo {
+
+// The identifier by which a host asks the plug-in object for this interface
+// (queryInterface); the plug-in accepts no other.
+inline constexpr std::string_view kContainerInterfaceName = "velmora.interface.container";
 
 class ContainerInterface {
  public:

@@ -3,13 +3,14 @@
 
 #include <string_view>
 
+#include "container/container_interface.h"
 #include "framework/portable_string.h"
 
 namespace Kelvo {
 
-// The only identifier queryInterface accepts. Comparing with it allocates
-// nothing, so loading the module and answering a query never run out of memory.
-inline constexpr std::string_view kContainerInterfaceName = "velmora.interface.container";
+// kContainerInterfaceName (container_interface.h) is the only identifier
+// queryInterface accepts. Comparing with it allocates nothing, so loading the
+// module and answering a query never run out of memory.
 
 // kContainerInterfaceName as a framework string, made at its first use (which
 // throws std::bad_alloc when memory runs out, and is tried again next time)

@@ -41,7 +41,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
 
   Status queryInterface(String<char>& id, void** interfaceOut) override {
     *interfaceOut = nullptr;
-    if (refuseQuery || !id.equals("velmora.interface.container")) return kStatusNoInterface;
+    if (refuseQuery || !id.equals(kContainerInterfaceName.data())) return kStatusNoInterface;
     *interfaceOut = static_cast<ContainerInterface*>(this);
     return kStatusOk;
   }

@@ -56,7 +56,7 @@ std::unique_ptr<PluginSession> PluginSession::start(const std::string& modulePat
     problem = "the plug-in module made no plug-in object";
     return nullptr;
   }
-  String<char> id = String<char>::fromView("velmora.interface.container");
+  String<char> id = String<char>::fromView(kContainerInterfaceName);
   void* found = nullptr;
   if (session->plugin->queryInterface(id, &found) != kStatusOk || found == nullptr) {
     problem = "the plug-in offers no container interface";
