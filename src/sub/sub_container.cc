@@ -22,7 +22,6 @@ namespace {
 
 // How much of a file the probe looks at.
 constexpr std::int32_t kProbeSampleBytes = 1024;
-constexpr std::int32_t kWholeFile = -1;
 constexpr std::int32_t kEntryLogLine = 395;
 
 // Whether the URL's extension, from its last ".", is ".sub" or ".txt" exactly.
@@ -81,7 +80,7 @@ bool SUBContainer::probe(SourceDescriptor* source, std::uint32_t, std::uint32_t,
     // A file shorter than the sample is looked at whole.
     const std::optional<std::uint64_t> size = sizeOfFile(path);
     if (!size) return false;
-    const std::int32_t sample = *size < kProbeSampleBytes ? kWholeFile : kProbeSampleBytes;
+    const std::int32_t sample = *size < kProbeSampleBytes ? ParserUtilities::kWholeFile : kProbeSampleBytes;
     String<unsigned char> text;
     if (!ParserUtilities::readTextFile(path, owner, &text, sample)) return false;
     if (!containsTimeLine(text.view())) return false;
@@ -116,7 +115,8 @@ Status SUBContainer::open(SourceDescriptor* source) {
     String<unsigned char> text;
     // The text ends at its first zero byte: one at the start (binary data,
     // such as a VobSub .sub) leaves no text at all, which is no SUB file.
-    if (!ParserUtilities::readTextFile(path, owner, &text, kWholeFile) || text.chars == nullptr || text.chars[0] == 0) {
+    if (!ParserUtilities::readTextFile(path, owner, &text, ParserUtilities::kWholeFile) || text.chars == nullptr ||
+        text.chars[0] == 0) {
       return kStatusFailure;
     }
     // The decoded text becomes the stream's store: the entries' bodies are

@@ -25,8 +25,6 @@ constexpr std::int32_t kAllocationFailedLine = 298;
 constexpr std::int32_t kShortReadLine = 309;
 constexpr std::int32_t kDetectedEncodingLine = 327;
 
-constexpr std::int32_t kWholeFile = -1;
-
 // The owner's answer to a "CodePage" question; a null owner answers nothing.
 SettingValue askCodePage(ContainerOwner* owner, const char* name) {
   SettingValue value{};  // type 0: not given

@@ -16,8 +16,11 @@ namespace Kelvo {
 
 class ParserUtilities {
  public:
+  // The `length` of readTextFile that asks for the whole file.
+  static constexpr std::int32_t kWholeFile = -1;
+
   // Reads `length` bytes from the start of the file at `path` (UTF-8, up to
-  // its first zero), or the whole file when `length` is -1, decodes them and
+  // its first zero), or the whole file when `length` is kWholeFile, decodes them and
   // assigns the UTF-8 text to `*text`; the caller's string keeps its own
   // allocator. The encoding is, in this order: the signature at the file's
   // start when `owner` answers "CodePage"/"OverrideEmbedded" with false; the
