@@ -1,17 +1,8 @@
 #include "text/ucnv_library.h"
 
-#include <string>
+#include "text/icu_entry_points.h"
 
 namespace Quarnel {
-
-namespace {
-
-template <typename Fn>
-Fn lookUp(const Kelvo::platform::DynamicLibrary& library, const char* name, const char* suffix) {
-  return reinterpret_cast<Fn>(library.find((std::string(name) + suffix).c_str()));
-}
-
-}  // namespace
 
 // SUB_ICU_UC_FILE and SUB_ICU_SUFFIX come from the build: the ICU common
 // library found at configure time and the release suffix of its entry points.

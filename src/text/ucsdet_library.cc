@@ -1,15 +1,10 @@
 #include "text/ucsdet_library.h"
 
-#include <string>
+#include "text/icu_entry_points.h"
 
 namespace Quarnel {
 
 namespace {
-
-template <typename Fn>
-Fn lookUp(const Kelvo::platform::DynamicLibrary& library, const char* name, const char* suffix) {
-  return reinterpret_cast<Fn>(library.find((std::string(name) + suffix).c_str()));
-}
 
 // The result of an operation that an unusable binding cannot perform.
 template <typename Result>
