@@ -33,7 +33,8 @@ void EntryStore::finish() {
   if (!times.inOrder()) {
     // Sorted a copy first: a failure to record the times leaves the order alone.
     std::vector<EntryRecord> sorted(records);
-    std::sort(sorted.begin(), sorted.end(), [](const EntryRecord& a, const EntryRecord& b) { return a.start < b.start; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const EntryRecord& a, const EntryRecord& b) { return a.start < b.start; });
     times = EntryTimes(sorted);
     records.swap(sorted);
   }

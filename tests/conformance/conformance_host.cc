@@ -106,13 +106,27 @@ struct Text {
     for (u32 i = 0; i < count; ++i) {
       const u8 c = static_cast<u8>(bytes[i]);
       switch (c) {
-        case '"': append("\\\""); break;
-        case '\\': append("\\\\"); break;
-        case '\b': append("\\b"); break;
-        case '\t': append("\\t"); break;
-        case '\n': append("\\n"); break;
-        case '\f': append("\\f"); break;
-        case '\r': append("\\r"); break;
+        case '"':
+          append("\\\"");
+          break;
+        case '\\':
+          append("\\\\");
+          break;
+        case '\b':
+          append("\\b");
+          break;
+        case '\t':
+          append("\\t");
+          break;
+        case '\n':
+          append("\\n");
+          break;
+        case '\f':
+          append("\\f");
+          break;
+        case '\r':
+          append("\\r");
+          break;
         default:
           if (c < 0x20) {
             const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
@@ -764,8 +778,8 @@ i32 drive() {
   {
     checkCallAlignment();
     const List<Node64> presentations = container->getPresentations();
-    check(presentations.nodeCount == 1 && presentations.head != nullptr &&
-              presentations.head == presentations.tail && presentations.head->nextNode == nullptr,
+    check(presentations.nodeCount == 1 && presentations.head != nullptr && presentations.head == presentations.tail &&
+              presentations.head->nextNode == nullptr,
           "getPresentations is not one presentation");
     presentation = presentations.head->value;
     check(presentation != kNoIdentifier, "the presentation has no identifier");
@@ -780,7 +794,8 @@ i32 drive() {
   checkCallAlignment();
   check(container->activatePresentation(presentation) == kOk, "activatePresentation failed");
   check(host.languageQueries == 1, "the preferred language was not asked once");
-  check(host.streamCount == 1 && host.selected == host.streams[0]->streamId, "the stream was not announced and selected");
+  check(host.streamCount == 1 && host.selected == host.streams[0]->streamId,
+        "the stream was not announced and selected");
   StreamInterface* stream = host.streams[0];
   check(stream->containerId == attachedId, "the stream's container identifier is not where this host reads it");
   check(stream->streamId < 0x100000000ull, "the stream identifier is out of range");
@@ -863,9 +878,9 @@ i32 drive() {
     const Chunk taken = takeChunk(chunk);
     disposeChunk(chunk);
     const Chunk& expected = chunks.items[back - 1];
-    check(taken.timestamp == expected.timestamp && taken.duration == expected.duration &&
-              taken.length == expected.length,
-          "the reverse read gave another chunk");
+    check(
+        taken.timestamp == expected.timestamp && taken.duration == expected.duration && taken.length == expected.length,
+        "the reverse read gave another chunk");
     for (u32 i = 0; i < taken.length; ++i) check(taken.text[i] == expected.text[i], "the reverse read's text differs");
     operator delete(taken.text);
   }

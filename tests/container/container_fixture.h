@@ -129,9 +129,8 @@ class ContainerRig {
     const std::shared_ptr<EntryStore> store = makeStore(entries);
     const std::uint64_t id = owner.nextIdentifier;
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    const Status status =
-        container->createOverlayStream(store, String<unsigned char>::fromView(name), String<char>::fromView(language),
-                                       String<char>::fromView(region));
+    const Status status = container->createOverlayStream(
+        store, String<unsigned char>::fromView(name), String<char>::fromView(language), String<char>::fromView(region));
     EXPECT_EQ(status, kStatusOk);
     if (status != kStatusOk) return nullptr;
     OverlayStream* stream = container->streams.at(id);

@@ -44,8 +44,10 @@ TEST(EntryStore, TextsAreTheBodiesInTheirMarkup) {
   const Case cases[] = {
       {"no markup", "", "", {"ab", "", "cde"}},
       {"both sides", "<b>", "</b>", {"<b>ab</b>", "<b></b>", "<b>cde</b>"}},
-      {"opening only", "<font color=\"#FFFFFF\">", "", {"<font color=\"#FFFFFF\">ab", "<font color=\"#FFFFFF\">",
-                                                          "<font color=\"#FFFFFF\">cde"}},
+      {"opening only",
+       "<font color=\"#FFFFFF\">",
+       "",
+       {"<font color=\"#FFFFFF\">ab", "<font color=\"#FFFFFF\">", "<font color=\"#FFFFFF\">cde"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);

@@ -7,12 +7,11 @@
 // seen exactly what the clean run saw, and the process must end with no leak
 // (checked by the leak sanitizer where it is linked in) and no crash or hang.
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -176,12 +175,14 @@ Sources writeSources(TempFolder& folder) {
                                             "00:00:01.00,00:00:02.00\n\xCF\xF0\xE8\xE2\xE5\xF2[br]\xEC\xE8\xF0\n"
                                             "00:00:02.50,00:00:03.00\n\xC4\xEE \xF1\xE2\xE8\xE4\xE0\xED\xE8\xFF\n")
                                      .string();
-  sources.detected =
-      "file://" + folder
-                      .write("detected.sub",
-                             "00:00:00.50,00:00:01.00\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7" "ade \x85 d\xE9j\xE0 vu\n"
-                             "00:00:07.00,00:00:08.00\nS\xE3o Jo\xE3o, \xA9 ma\xF1" "ana, \xBF" "qu\xE9 tal?\n")
-                      .string();
+  sources.detected = "file://" + folder
+                                     .write("detected.sub",
+                                            "00:00:00.50,00:00:01.00\nCaf\xE9 cr\xE8me, na\xEFve fa\xE7"
+                                            "ade \x85 d\xE9j\xE0 vu\n"
+                                            "00:00:07.00,00:00:08.00\nS\xE3o Jo\xE3o, \xA9 ma\xF1"
+                                            "ana, \xBF"
+                                            "qu\xE9 tal?\n")
+                                     .string();
   return sources;
 }
 
@@ -488,7 +489,8 @@ LifecycleRun runRefusing(std::uint64_t failAt, const Sources& sources) {
   // stderr is small (one line); read stdout to its end first.
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.seen.append(buffer, static_cast<std::size_t>(n));
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+    run.errors.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   close(err[0]);
   int status = 0;
@@ -551,8 +553,7 @@ TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
             std::string::npos)
       << expected;
   EXPECT_NE(expected.find("streams announced 3, selected 0\n"), std::string::npos) << expected;
-  EXPECT_NE(expected.find("references left 0\nhost heard destroying 1, destroyed 1\n"), std::string::npos)
-      << expected;
+  EXPECT_NE(expected.find("references left 0\nhost heard destroying 1, destroyed 1\n"), std::string::npos) << expected;
 
   std::uint64_t stride = 1;
   if (clean.allocations > kMostRuns) stride = (clean.allocations - kWholeSweep) / (kMostRuns - kWholeSweep) + 1;
@@ -581,8 +582,8 @@ TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
     }
   }
   std::printf("lifecycle allocations: %llu; runs: %d (every allocation up to %llu, then every %llu-th); passed: %d\n",
-              static_cast<unsigned long long>(clean.allocations), runs,
-              static_cast<unsigned long long>(kWholeSweep), static_cast<unsigned long long>(stride), passed);
+              static_cast<unsigned long long>(clean.allocations), runs, static_cast<unsigned long long>(kWholeSweep),
+              static_cast<unsigned long long>(stride), passed);
   for (const auto& [name, count] : failedSteps) std::printf("  %-40s failed cleanly in %d runs\n", name.c_str(), count);
   for (const auto& [name, count] : succeededSteps) {
     std::printf("  %-40s absorbed the refusal in %d runs\n", name.c_str(), count);

@@ -4,11 +4,10 @@
 // run either absorbs the refusal and prints exactly the clean run's output, or
 // ends with exit status 1 and one line on standard error; never a crash, a
 // sanitizer's report or a hang.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -100,9 +99,9 @@ TEST(SubhostAllocationFailure, EveryRefusedAllocationEndsWithStatusOneAndOneLine
   TempFolder folder;
   const std::string countFile = (folder.path() / "count").string();
   const std::string errFile = (folder.path() / "err").string();
-  const std::vector<std::string> arguments = {"--codepage", "windows-1251", "dump",
-                                              std::string(SUB_PROJECT_DIR) + "/examples/cyrillic-cp1251.sub",
-                                              "--format", "json"};
+  const std::vector<std::string> arguments = {
+      "--codepage", "windows-1251", "dump", std::string(SUB_PROJECT_DIR) + "/examples/cyrillic-cp1251.sub",
+      "--format",   "json"};
 
   const ProgramRun clean = runRefusing(0, arguments, countFile, errFile);
   ASSERT_EQ(clean.exitStatus, 0) << clean.err;
@@ -155,10 +154,11 @@ TEST(SubhostAllocationFailure, EveryRefusedAllocationEndsWithStatusOneAndOneLine
                   run.err.substr(0, run.err.find('\n')).c_str());
     }
   }
-  std::printf("subhost allocations: %llu; runs: %d (every allocation up to %llu, then every %llu-th); passed: %d, "
-              "of which %d ended with status 1 and %d showed the plug-in's false\n",
-              static_cast<unsigned long long>(allocations), runs, static_cast<unsigned long long>(kWholeSweep),
-              static_cast<unsigned long long>(stride), passed, refused, answeredFalse);
+  std::printf(
+      "subhost allocations: %llu; runs: %d (every allocation up to %llu, then every %llu-th); passed: %d, "
+      "of which %d ended with status 1 and %d showed the plug-in's false\n",
+      static_cast<unsigned long long>(allocations), runs, static_cast<unsigned long long>(kWholeSweep),
+      static_cast<unsigned long long>(stride), passed, refused, answeredFalse);
   for (const auto& [message, count] : messages) std::printf("  %4d x %s\n", count, message.c_str());
   EXPECT_EQ(passed, runs);
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/plugin.h"
 #include "platform/dynamic_library.h"
+#include "plugin/plugin.h"
 
 namespace Kelvo::testing {
 

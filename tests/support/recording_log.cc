@@ -41,8 +41,7 @@ bool KelvoLog_isEnabled(void) {
   return gEnabled;
 }
 
-void KelvoLog_write(const char* category, const char* function, int32_t line, const char* format,
-                    va_list* arguments) {
+void KelvoLog_write(const char* category, const char* function, int32_t line, const char* format, va_list* arguments) {
   va_list copy;
   va_copy(copy, *arguments);
   char text[4096];

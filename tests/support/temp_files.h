@@ -1,14 +1,14 @@
 // Files written by a test into its own temporary folder, removed afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace Kelvo::testing {
 

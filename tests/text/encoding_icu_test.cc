@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/portable_string.h"
 #include "text/encoding.h"

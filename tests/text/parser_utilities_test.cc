@@ -1,5 +1,4 @@
 #include "text/parser_utilities.h"
-#include "text/ucsdet_library.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "recording_log.h"
 #include "temp_files.h"
 #include "test_host.h"
+#include "text/ucsdet_library.h"
 
 namespace Kelvo {
 namespace {

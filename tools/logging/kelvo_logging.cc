@@ -48,8 +48,7 @@ void readEnvironmentLocked() {
 std::string timeNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm parts{};
 #if defined(_WIN32)
   gmtime_s(&parts, &seconds);
@@ -85,8 +84,7 @@ bool KelvoLog_isEnabled(void) {
   return gOut.load() != nullptr;
 }
 
-void KelvoLog_write(const char* category, const char* function, int32_t line, const char* format,
-                    va_list* arguments) {
+void KelvoLog_write(const char* category, const char* function, int32_t line, const char* format, va_list* arguments) {
   const std::lock_guard<std::mutex> guard(gMutex);
   readEnvironmentLocked();
   std::FILE* const out = gOut.load();

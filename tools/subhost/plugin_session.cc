@@ -87,8 +87,7 @@ bool PluginSession::open(const std::string& url) {
 bool PluginSession::activate() {
   // A container has one presentation; an empty list gives 0, which it refuses.
   // A stream the host could not record counts as a failed activation.
-  return container->activatePresentation(container->getPresentations().at(0)) == kStatusOk &&
-         !services.streamsLost();
+  return container->activatePresentation(container->getPresentations().at(0)) == kStatusOk && !services.streamsLost();
 }
 
 StreamInfo PluginSession::describe(StreamInterface& stream) {

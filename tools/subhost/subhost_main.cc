@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
-#include <new>
 #include <vector>
 
 #include "exit_status.h"

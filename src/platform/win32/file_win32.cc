@@ -146,13 +146,13 @@ FileStatus FileHandle::open(const char* name, FileOpenMode mode) {
   };
   static constexpr Choice kChoices[kFileOpenModeCount] = {
       {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING},  // kReadExisting
-      {GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS},                     // kWriteTruncate
-      {GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW},                        // kWriteNew
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS},      // kReadWriteTruncate
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},        // kReadWriteAlways
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW},         // kReadWriteNew
-      {GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},                       // kWriteAtEnd
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},        // kReadWriteAtEnd
+      {GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS},                    // kWriteTruncate
+      {GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW},                       // kWriteNew
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS},     // kReadWriteTruncate
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},       // kReadWriteAlways
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW},        // kReadWriteNew
+      {GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},                      // kWriteAtEnd
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS},       // kReadWriteAtEnd
   };
   const auto index = static_cast<std::uint32_t>(mode);
   assert(index < kFileOpenModeCount);
