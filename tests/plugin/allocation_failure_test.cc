@@ -505,31 +505,22 @@ LifecycleRun runRefusing(std::uint64_t failAt, const Sources& sources) {
   return run;
 }
 
-// The lines the host saw, without the notes on where the refusal was met.
-std::string answers(const std::string& seen) {
+// The lines of `seen` that are notes on where the refusal was met ("# ..."),
+// or, with `wantNotes` false, the lines the host saw.
+std::string linesOf(const std::string& seen, bool wantNotes) {
   std::string kept;
   std::size_t start = 0;
   while (start < seen.size()) {
     std::size_t end = seen.find('\n', start);
     if (end == std::string::npos) end = seen.size();
-    if (seen[start] != '#') kept += seen.substr(start, end - start + 1);
+    if ((seen[start] == '#') == wantNotes) kept += seen.substr(start, end - start + 1);
     start = end + 1;
   }
   return kept;
 }
 
-// Where the run met the refusal.
-std::string notes(const std::string& seen) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < seen.size()) {
-    std::size_t end = seen.find('\n', start);
-    if (end == std::string::npos) end = seen.size();
-    if (seen[start] == '#') kept += seen.substr(start, end - start + 1);
-    start = end + 1;
-  }
-  return kept;
-}
+std::string answers(const std::string& seen) { return linesOf(seen, false); }
+std::string notes(const std::string& seen) { return linesOf(seen, true); }
 
 TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
   TempFolder folder;
