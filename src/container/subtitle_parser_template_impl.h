@@ -13,7 +13,7 @@
 
 #include "container/language_codes.h"
 #include "container/subtitle_parser_template.h"
-#include "log/logger.h"
+#include "log/log_statements.h"
 #include "plugin/boundary.h"
 #include "text/file.h"
 #include "text/url_path.h"
@@ -26,12 +26,6 @@ namespace detail {
 struct DisposeChunk {
   void operator()(MediaChunk* chunk) const { chunk->dispose(); }
 };
-
-// The stream's log statements name their function by these texts.
-inline constexpr const char* kSeekStreamFunction =
-    "Kelvo::SubtitleParserTemplate<class Kelvo::SUBContainer>::OverlayStream::seekStream";
-inline constexpr const char* kReadStreamFunction =
-    "Kelvo::SubtitleParserTemplate<class Kelvo::SUBContainer>::OverlayStream::readStream";
 
 // Hands `staged`'s characters, made by `target`'s allocator, to `target`.
 template <typename T>
@@ -359,11 +353,9 @@ Status SubtitleParserTemplate<P>::OverlayStream::seekStream(std::uint32_t time, 
     }
     if (result != nullptr) *result = found;
     if (position >= 0 && position < count) {
-      Logger::instance()->log("Container", detail::kSeekStreamFunction, 602, "Subtitle Stream: seeked to %d",
-                              static_cast<std::int32_t>(times.startAt(static_cast<std::size_t>(position))));
+      logs::kSeekedToEntry.log(static_cast<std::int32_t>(times.startAt(static_cast<std::size_t>(position))));
     } else {
-      Logger::instance()->log("Container", detail::kSeekStreamFunction, 604, "Subtitle Stream: seeked to %s",
-                              rate > 0 ? "end" : "beginning");
+      logs::kSeekedToEdge.log(rate > 0 ? "end" : "beginning");
     }
     return kStatusOk;
   });
@@ -402,10 +394,8 @@ Status SubtitleParserTemplate<P>::OverlayStream::readStream(MediaChunk** chunk) 
     delivered->duration = store.durationAt(index);
 
     // The stream moves on only once nothing can fail any more.
-    Logger::instance()->log("Subtitle", detail::kReadStreamFunction, 664,
-                            "PARSED(Sub=%i): timestamp=%d duration=%d mediatime=%d", streamNumber,
-                            static_cast<std::int32_t>(delivered->timestamp),
-                            static_cast<std::int32_t>(delivered->duration), clock->getMediaTime());
+    logs::kChunkDelivered.log(streamNumber, static_cast<std::int32_t>(delivered->timestamp),
+                              static_cast<std::int32_t>(delivered->duration), clock->getMediaTime());
     position += rate > 0 ? 1 : -1;
     currentTime = delivered->timestamp + delivered->duration;
     *chunk = delivered.release();  // the host's now, until it calls dispose()

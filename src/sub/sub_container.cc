@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "container/subtitle_parser_template_impl.h"
-#include "log/logger.h"
+#include "log/log_statements.h"
 #include "plugin/boundary.h"
 #include "plugin/interface_ids.h"
 #include "sub/sub_parser.h"
@@ -22,7 +22,6 @@ namespace {
 
 // How much of a file the probe looks at.
 constexpr std::int32_t kProbeSampleBytes = 1024;
-constexpr std::int32_t kEntryLogLine = 395;
 
 // Whether the URL's extension, from its last ".", is ".sub" or ".txt" exactly.
 bool hasSubExtension(std::string_view url) {
@@ -136,9 +135,8 @@ Status SUBContainer::open(SourceDescriptor* source) {
         entries->textAt(i, composed);
         shown = composed.c_str();
       }
-      logger->write(kOpenLogCategory, kOpenLogFunction, kEntryLogLine, "got subtitle start: %d duration: %d '%s'",
-                    static_cast<std::int32_t>(entries->startAt(i)), static_cast<std::int32_t>(entries->durationAt(i)),
-                    shown);
+      logs::kEntryParsed.write(*logger, static_cast<std::int32_t>(entries->startAt(i)),
+                               static_cast<std::int32_t>(entries->durationAt(i)), shown);
     }
     const String<char> none = String<char>::fromView("");
     // Copied before the stream exists: once it does, nothing may fail.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "log/logger.h"
+#include "log/log_statements.h"
 #include "sub/scan_format.h"
 #include "sub/sub_style.h"
 #include "sub/sub_time_line.h"
@@ -197,8 +197,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
       if (startsLikeTimeLine(line)) {
         finishEntry();
         times.reset();
-        Logger::instance()->log(kOpenLogCategory, kOpenLogFunction, kSkippedTimeLineLogLine,
-                                "skipped malformed time line %u: '%s'", lines.number(), line);
+        logs::kSkippedTimeLine.log(lines.number(), line);
         continue;
       }
     }

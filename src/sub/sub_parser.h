@@ -30,11 +30,6 @@ FrameRatio frameRatioOrDefault(std::uint32_t multiplier, std::uint32_t divisor);
 // Requires: ratio.divisor != 0.
 std::uint32_t delayMilliseconds(std::int32_t frames, FrameRatio ratio);
 
-// Where the open's log statements say they come from.
-inline constexpr const char* kOpenLogCategory = "Container";
-inline constexpr const char* kOpenLogFunction = "Kelvo::SUBContainer::open";
-inline constexpr std::int32_t kSkippedTimeLineLogLine = 372;
-
 // Parses the SUB file text in `store`'s block: a header of lines that begin
 // with "[" (style, "[DELAY]", anything else ignored), then entries, each a
 // time line and its text lines, where "[br]" is a line break. The text is

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "framework/setting.h"
-#include "log/logger.h"
+#include "log/log_statements.h"
 #include "platform/file_reader.h"
 #include "text/charset_detector.h"
 #include "text/encoding.h"
@@ -17,13 +17,6 @@
 namespace Kelvo {
 
 namespace {
-
-constexpr const char* kCategory = "Utilities";
-constexpr const char* kFunction = "Kelvo::ParserUtilities::readTextFile";
-constexpr std::int32_t kOpenFailedLine = 284;
-constexpr std::int32_t kAllocationFailedLine = 298;
-constexpr std::int32_t kShortReadLine = 309;
-constexpr std::int32_t kDetectedEncodingLine = 327;
 
 // The owner's answer to a "CodePage" question; a null owner answers nothing.
 SettingValue askCodePage(ContainerOwner* owner, const char* name) {
@@ -62,8 +55,7 @@ String<char> detectEncoding(const std::uint8_t* bytes, std::uint32_t count, cons
   const std::optional<DetectedCharset> detected =
       detectCharset(bytes, count, detector != nullptr ? *detector : *Quarnel::UCSDetLibrary::instance());
   if (!detected) return name;
-  Logger::instance()->log(kCategory, kFunction, kDetectedEncodingLine, "Detected encoding %s (confidence %d)\n",
-                          detected->name.c_str(), static_cast<int>(detected->confidence));
+  logs::kEncodingDetected.log(detected->name.c_str(), static_cast<int>(detected->confidence));
   if (isTrusted(*detected)) name.assign(String<char>(detected->name.c_str(), StandardAllocator<char>::instance()));
   return name;
 }
@@ -127,7 +119,7 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
   if (!isStrictUtf8(reinterpret_cast<const std::uint8_t*>(pathText.data()),
                     static_cast<std::uint32_t>(pathText.size())) ||
       file.open(pathText.c_str()) != platform::FileStatus::kOk) {
-    Logger::instance()->log(kCategory, kFunction, kOpenFailedLine, "Failed to open file %s\n", pathText.c_str());
+    logs::kOpenFailed.log(pathText.c_str());
     return false;
   }
 
@@ -145,8 +137,7 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
     }
   }
   if (bytes.chars == nullptr) {
-    Logger::instance()->log(kCategory, kFunction, kAllocationFailedLine, "Couldn't allocate %ld bytes\n",
-                            asLong(wanted + 1));
+    logs::kAllocationFailed.log(asLong(wanted + 1));
     return false;
   }
   const std::uint32_t count = bytes.length;
@@ -156,8 +147,7 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
   const platform::FileStatus read = file.read(bytes.chars, count, &got);
   file.close();
   if (read != platform::FileStatus::kOk || got != count) {
-    Logger::instance()->log(kCategory, kFunction, kShortReadLine, "Tried to read %ld bytes, got %ld\n",
-                            static_cast<long>(count), static_cast<long>(got));
+    logs::kShortRead.log(static_cast<long>(count), static_cast<long>(got));
     return false;
   }
 

@@ -85,7 +85,7 @@ TEST_P(SubParserCase, GivesTheEntriesInFileOrder) {
   for (std::size_t i = 0; i < messages.size(); ++i) {
     EXPECT_EQ(messages[i].category, "Container");
     EXPECT_EQ(messages[i].function, "Kelvo::SUBContainer::open");
-    EXPECT_EQ(messages[i].line, kSkippedTimeLineLogLine);
+    EXPECT_EQ(messages[i].line, 372);
     EXPECT_EQ(messages[i].format, "skipped malformed time line %u: '%s'");
     EXPECT_EQ(messages[i].text, row.logged[i]);
   }

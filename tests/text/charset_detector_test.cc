@@ -79,6 +79,7 @@ class ReadUndeclared : public ::testing::Test {
     for (const RecordedMessage& message : recordedMessages()) {
       EXPECT_EQ(message.category, "Utilities");
       EXPECT_EQ(message.function, "Kelvo::ParserUtilities::readTextFile");
+      EXPECT_EQ(message.format, "Detected encoding %s (confidence %d)\n");
       log += std::to_string(message.line) + ": " + message.text;
     }
     return {ok, std::string(reinterpret_cast<const char*>(text.chars), text.length), log};

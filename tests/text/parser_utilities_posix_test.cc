@@ -34,7 +34,10 @@ TEST(ReadTextFileOnPosix, PipesDevicesAndNamesThatAreNotUtf8AreLoggedUnread) {
     EXPECT_EQ(text.toStdString(), "unchanged");
     const auto messages = recordedMessages();
     ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].category, "Utilities");
+    EXPECT_EQ(messages[0].function, "Kelvo::ParserUtilities::readTextFile");
     EXPECT_EQ(messages[0].line, 284);
+    EXPECT_EQ(messages[0].format, "Failed to open file %s\n");
     EXPECT_EQ(messages[0].text, "Failed to open file " + path.string() + "\n");
   }
 }

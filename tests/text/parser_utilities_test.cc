@@ -38,14 +38,33 @@ class ReadTextFile : public ::testing::Test {
  protected:
   void SetUp() override { clearRecordedMessages(); }
 
-  // The one message logged, as "line: text", or "" when nothing was.
+  // The one message logged, as "line: text", or "" when nothing was; its
+  // category, function and format are checked here.
   static std::string logged() {
     const auto messages = recordedMessages();
     if (messages.empty()) return "";
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].category, "Utilities");
     EXPECT_EQ(messages[0].function, kFunction);
+    EXPECT_EQ(messages[0].format, formatOfLine(messages[0].line));
     return std::to_string(messages[0].line) + ": " + messages[0].text;
+  }
+
+  // The format the reader's statement on `line` hands the library, or "" for
+  // a line it has no statement on.
+  static std::string formatOfLine(std::int32_t line) {
+    switch (line) {
+      case 284:
+        return "Failed to open file %s\n";
+      case 298:
+        return "Couldn't allocate %ld bytes\n";
+      case 309:
+        return "Tried to read %ld bytes, got %ld\n";
+      case 327:
+        return "Detected encoding %s (confidence %d)\n";
+      default:
+        return "";
+    }
   }
 
   testing::TempFolder folder;
