@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "container/subtitle_parser_template_impl.h"
 #include "log/log_statements.h"
 #include "plugin/boundary.h"
 #include "plugin/interface_ids.h"
@@ -49,8 +48,6 @@ String<unsigned char> streamNameOf(const String<unsigned char>& url) {
   const std::size_t slash = text.rfind('/');
   return String<unsigned char>::fromView(slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1));
 }
-
-template class SubtitleParserTemplate<SUBContainer>;
 
 SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
   mimeTypes.emplace(String<unsigned char>::fromView("text/plain"), 1);
@@ -142,7 +139,7 @@ Status SUBContainer::open(SourceDescriptor* source) {
     // Copied before the stream exists: once it does, nothing may fail.
     String<unsigned char> openedUrl(sourceUrl, url.allocator);
     if (createOverlayStream(entries, streamNameOf(sourceUrl), none, none) != kStatusOk) return kStatusFailure;
-    detail::moveInto(url, openedUrl);
+    url.takeOver(openedUrl);
     return kStatusOk;
   });
 }

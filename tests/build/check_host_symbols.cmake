@@ -10,7 +10,7 @@ if(NOT symbols MATCHES "Kelvo::platform::DynamicLibrary::load")
   message(FATAL_ERROR "no symbol of the platform loader in ${PROGRAM}: cannot judge its contents")
 endif()
 foreach(pluginCode IN ITEMS
-    "Kelvo::SUBContainer" "Kelvo::SubtitleParserTemplate" "Kelvo::MediaBufferAllocator"
+    "Kelvo::SUBContainer" "Kelvo::SubtitleParserTemplate" "Kelvo::SubtitleContainer" "Kelvo::MediaBufferAllocator"
     "Kelvo::MediaBuffer::MediaBuffer" "Kelvo::Plugin::Plugin" "Kelvo::Logger" "Kelvo::containerInterfaceId")
   string(FIND "${symbols}" "${pluginCode}" found)
   if(NOT found EQUAL -1)

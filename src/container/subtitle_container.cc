@@ -1,0 +1,175 @@
+#include "container/subtitle_container.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "container/language_codes.h"
+#include "container/overlay_stream.h"
+#include "plugin/boundary.h"
+#include "text/file.h"
+#include "text/url_path.h"
+
+namespace Kelvo {
+
+SubtitleContainer::SubtitleContainer() : bufferAllocator(new MediaBufferAllocator()) {}
+
+SubtitleContainer::~SubtitleContainer() {
+  // A host that never closed the streams leaves their entries here: they are
+  // released before their allocator goes, through the container's own link,
+  // since the host may have deleted the streams already. Streams no host was
+  // ever given go with the container.
+  for (const auto& [id, store] : stores) store->clear();
+  stores.clear();
+  for (const auto& [id, stream] : unannounced) deleteObject(stream);
+  unannounced.clear();
+  for (OverlayStream* stream : unannouncedClosed) deleteObject(stream);
+  unannouncedClosed.clear();
+  delete bufferAllocator;
+  preferredLanguage.clear();
+  streams.clear();
+  url.clear();
+}
+
+String<unsigned char>* SubtitleContainer::getUrlInto(String<unsigned char>* result) {
+  return buildResult(result,
+                     [&] { return guarded(String<unsigned char>(), [&] { return String<unsigned char>(url); }); });
+}
+
+std::uint32_t SubtitleContainer::containerReserved() { return 0; }
+
+List<std::uint64_t>* SubtitleContainer::getPresentationsInto(List<std::uint64_t>* result) {
+  return buildResult(result, [&] {
+    return guarded(List<std::uint64_t>(), [&] {
+      if (presentationId == kNoIdentifier && owner != nullptr) presentationId = owner->newIdentifier();
+      List<std::uint64_t> local;
+      local.append(presentationId);
+      List<std::uint64_t> copy(local, List<std::uint64_t>::NodeAllocator::instance());
+      local.clear();
+      return copy;
+    });
+  });
+}
+
+String<unsigned char>* SubtitleContainer::getPresentationNameInto(String<unsigned char>* result,
+                                                                  std::uint64_t /*presentation*/) {
+  return buildResult(
+      result, [] { return guarded(String<unsigned char>(), [] { return String<unsigned char>::fromView(""); }); });
+}
+
+Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
+  return guarded(kStatusFailure, [&] {
+    const std::lock_guard<std::recursive_mutex> guard(mutex);
+    if (presentation != presentationId || owner == nullptr) return kStatusFailure;
+    {
+      const String<char> answer = owner->getPreferredLanguage();  // freed through its own allocator
+      preferredLanguage.assign(answer);
+    }
+    // The owner may re-enter and open or close streams while it is told about
+    // them, so the walk runs over the streams held when it started. Each
+    // stream is handed over once: the owner deletes what it was given, so a
+    // second activation announces only the streams opened since the first.
+    const std::vector<std::pair<std::uint64_t, OverlayStream*>> announced(streams.begin(), streams.end());
+    std::vector<OverlayStream*> fresh;
+    for (const auto& [id, stream] : announced) {
+      if (unannounced.count(id) != 0) fresh.push_back(stream);
+    }
+    for (OverlayStream* stream : fresh) unannounced.erase(stream->streamId);
+    for (OverlayStream* stream : fresh) owner->streamAdded(stream);
+    if (announced.empty()) return kStatusOk;
+
+    // An identifier of 0 is a valid one, so "nothing selected yet" is kept apart from it.
+    std::optional<std::uint64_t> selection;
+    const std::string_view preferred = preferredLanguage.view();
+    if (!preferred.empty() && announced.size() > 1) {
+      std::string_view language = preferred;
+      std::string_view region;
+      if (const std::size_t hyphen = preferred.find('-'); hyphen != std::string_view::npos) {
+        language = preferred.substr(0, hyphen);
+        region = preferred.substr(hyphen + 1);
+      }
+      const std::string alternate = alternateLanguageCode(language);
+      for (const auto& [id, stream] : announced) {
+        // Read from the container's own record: the host may have deleted the stream.
+        const auto& [streamLanguage, streamRegion] = streamLanguages.at(id);
+        if (streamLanguage != language && streamLanguage != alternate) continue;
+        if (!region.empty() && streamRegion == region) selection = id;
+        if (!selection) selection = id;
+      }
+    }
+    owner->selectStream(selection.value_or(announced.front().first), 1);
+    return kStatusOk;
+  });
+}
+
+Status SubtitleContainer::closeStreams(bool skip) {
+  if (skip) return kStatusOk;
+  return guarded(kStatusOk, [&] {
+    const std::lock_guard<std::recursive_mutex> guard(mutex);
+    // Forget the streams before the owner hears of them, so an owner that
+    // closes again from streamRemoved finds nothing left to report.
+    // The streams themselves are not touched: the host may have deleted
+    // those it was given.
+    std::map<std::uint64_t, std::shared_ptr<EntryStore>> closing;
+    closing.swap(stores);
+    streams.clear();
+    streamLanguages.clear();
+    // Room first, so that nothing below can fail half-way.
+    unannouncedClosed.reserve(unannouncedClosed.size() + unannounced.size());
+    for (const auto& [id, stream] : unannounced) unannouncedClosed.push_back(stream);
+    unannounced.clear();
+    for (const auto& [id, store] : closing) {
+      store->clear();
+      if (owner != nullptr) owner->streamRemoved(id);
+    }
+    return kStatusOk;
+  });
+}
+
+Status SubtitleContainer::getSourceSize(std::uint64_t* size) {
+  return guarded(kStatusFailure, [&] {
+    if (size == nullptr) return kStatusFailure;
+    // `url` holds the source URL of the last successful open.
+    String<unsigned char> path;
+    if (urlToPath(url, &path) != kStatusOk) return kStatusFailure;
+    const std::optional<std::uint64_t> measured = sizeOfFile(path);
+    if (!measured) return kStatusFailure;
+    *size = *measured;
+    return kStatusOk;
+  });
+}
+
+bool SubtitleContainer::queryOption(std::uint32_t /*option*/) { return false; }
+
+Status SubtitleContainer::createOverlayStream(const std::shared_ptr<EntryStore>& entries,
+                                              const String<unsigned char>& name, const String<char>& language,
+                                              const String<char>& region) {
+  return guarded(kStatusFailure, [&] {
+    if (owner == nullptr) return kStatusFailure;
+    entries->finish();
+    const std::uint64_t id = owner->newIdentifier();
+    // A stream entered over another would strand the other's entries.
+    if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
+    auto stream = std::make_unique<OverlayStream>(this, id, entries, name, language, region);
+    // Room first, so that nothing below can fail half-way.
+    try {
+      unannounced.emplace(id, stream.get());
+      streamLanguages.emplace(id, std::pair(std::string(language.view()), std::string(region.view())));
+      stores.emplace(id, entries);
+      streams.emplace(id, stream.get());
+    } catch (...) {
+      // `id` was in none of them before.
+      streams.erase(id);
+      stores.erase(id);
+      streamLanguages.erase(id);
+      unannounced.erase(id);
+      throw;
+    }
+    stream.release();  // the container's until announced, then the host's
+    return kStatusOk;
+  });
+}
+
+}  // namespace Kelvo

@@ -1,0 +1,93 @@
+// SubtitleContainer: the part of a text-subtitle container that is the same
+// for every subtitle format. It owns the container's state (owner link, lock,
+// streams, chunk allocator) and the format-independent operations; a parser
+// class supplies probe, open, the MIME operations and getFormatCode through
+// SubtitleParserTemplate. Each opened file becomes one OverlayStream, which
+// the host holds once it is announced; the container owns the streams'
+// entries until closeStreams and reaches them without touching a stream,
+// which the host may delete at any time. `mutex` is recursive: owner
+// callbacks made under it may re-enter the container on the same thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "container/container_interface.h"
+#include "container/entry_store.h"
+#include "framework/media_buffer_allocator.h"
+#include "framework/portable_string.h"
+#include "plugin/host_interfaces.h"
+#include "plugin/status.h"
+
+namespace Kelvo {
+
+class SubtitleContainer : public ContainerInterface {
+ public:
+  // The one elementary stream of an opened file (container/overlay_stream.h).
+  class OverlayStream;
+
+  SubtitleContainer();
+
+  String<unsigned char>* getUrlInto(String<unsigned char>* result) override;
+  std::uint32_t containerReserved() override;
+  List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) override;
+  String<unsigned char>* getPresentationNameInto(String<unsigned char>* result, std::uint64_t presentation) override;
+  // Announces every stream not announced before to the owner, in identifier
+  // order (the owner takes each over once), and selects among all the
+  // container's streams the one whose language (and region) best matches the
+  // owner's preferred language. kStatusFailure, with no owner call, for another identifier or
+  // when no owner is attached.
+  Status activatePresentation(std::uint64_t presentation) override;
+  // With `skip` false: releases every stream's entries, reports each stream
+  // to the owner as removed and forgets the streams, which the host still
+  // holds and which read as empty from then on. Always kStatusOk.
+  Status closeStreams(bool skip) override;
+  Status getSourceSize(std::uint64_t* size) override;
+  // Writes the format code of the streams' data into the 8-byte `code`
+  // field of a StreamFormat and returns `code`.
+  virtual char* getFormatCode(char* code) = 0;
+  // The overlay streams' queryContainerOption lands here: always false.
+  virtual bool queryOption(std::uint32_t option);
+
+  // Finishes `entries` (sorted by start, unsigned, unless they already are;
+  // their times recorded), gets a stream identifier from the owner and enters
+  // a new OverlayStream over them in `streams`; the container shares the
+  // store with the stream and releases it at closeStreams.
+  // kStatusFailure when no owner is attached, the owner's identifier is none
+  // or already taken, or memory runs out: no stream is added and nothing
+  // keeps the store but the caller.
+  // Requires: `mutex` is held; `entries` is not finished yet.
+  Status createOverlayStream(const std::shared_ptr<EntryStore>& entries, const String<unsigned char>& name,
+                             const String<char>& language, const String<char>& region);
+
+  String<unsigned char> url;
+  std::recursive_mutex mutex;
+  std::map<std::uint64_t, OverlayStream*> streams;  // owned only until announced
+  String<char> preferredLanguage;
+  std::uint64_t presentationId = kNoIdentifier;
+  MediaBufferAllocator* bufferAllocator;
+  // The entries of every stream in `streams`, under the same identifiers:
+  // released through this link, since the host may delete a stream at any time.
+  std::map<std::uint64_t, std::shared_ptr<EntryStore>> stores;
+  // The language and region of every stream in `streams`, which the choice
+  // of a stream on activation reads instead of the stream itself.
+  std::map<std::uint64_t, std::pair<std::string, std::string>> streamLanguages;
+  // The streams in `streams` never announced, by identifier (a stream the
+  // host deleted may leave its address to a new one, so addresses cannot
+  // tell), and those closed without being announced. No host holds them, so
+  // the container deletes them when it dies. Every other stream is the host's
+  // and is never dereferenced by the container once the host may have deleted it.
+  std::map<std::uint64_t, OverlayStream*> unannounced;
+  std::vector<OverlayStream*> unannouncedClosed;
+
+ protected:
+  // Destroyed as part of the parser class, through its destruct slot.
+  ~SubtitleContainer();
+};
+
+}  // namespace Kelvo
