@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <thread>
 
+#include "log/log_statements.h"
 #include "recording_log.h"
 
 namespace Kelvo {
@@ -52,6 +55,75 @@ TEST_F(LoggerTest, PreparedStatementIsAskedForOnce) {
   ASSERT_TRUE(logger->enabled());
   logger->write("Container", "Kelvo::Example::open", 395, "got %d '%s'", 7, "text");
   EXPECT_EQ(enabledQueries(), asked + 2);
+  ASSERT_EQ(recordedMessages().size(), 1u);
+  EXPECT_EQ(recordedMessages()[0].category, "Container");
+  EXPECT_EQ(recordedMessages()[0].function, "Kelvo::Example::open");
+  EXPECT_EQ(recordedMessages()[0].line, 395);
+  EXPECT_EQ(recordedMessages()[0].format, "got %d '%s'");
+  EXPECT_EQ(recordedMessages()[0].text, "got 7 'text'");
+}
+
+// A named statement hands the library its own four fields, and its values
+// as the format's argument list, whatever their types.
+TEST_F(LoggerTest, NamedStatementReachesTheLibraryWithItsFieldsAndValues) {
+  struct Case {
+    const char* name;
+    LogStatement statement;
+    void (*issue)(const LogStatement&);  // logs the statement with the row's values
+    bool enabled;                        // what the library answers when asked
+    const char* text;                    // the message written, or null for none
+  };
+  const Case cases[] = {
+      {"signed and text",
+       {"Container", "Kelvo::Example::seek", 602, "at %d, %s"},
+       [](const LogStatement& statement) { statement.log(std::int32_t{-5}, "end"); },
+       true,
+       "at -5, end"},
+      {"unsigned and long",
+       {"Subtitle", "Kelvo::Example::read", 664, "line %u of %ld"},
+       [](const LogStatement& statement) { statement.log(std::uint32_t{4000000000u}, 9L); },
+       true,
+       "line 4000000000 of 9"},
+      {"no values",
+       {"Utilities", "Kelvo::Example::open", 1, "plain\n"},
+       [](const LogStatement& statement) { statement.log(); },
+       true,
+       "plain\n"},
+      {"disabled",
+       {"Container", "Kelvo::Example::seek", 602, "at %d"},
+       [](const LogStatement& statement) { statement.log(1); },
+       false,
+       nullptr},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    clearRecordedMessages();
+    setRecordingEnabled(row.enabled);
+    const int asked = enabledQueries();
+    row.issue(row.statement);
+    EXPECT_EQ(enabledQueries(), asked + 1);
+    const auto messages = recordedMessages();
+    if (row.text == nullptr) {
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].category, row.statement.category);
+    EXPECT_EQ(messages[0].function, row.statement.function);
+    EXPECT_EQ(messages[0].line, row.statement.line);
+    EXPECT_EQ(messages[0].format, row.statement.format);
+    EXPECT_EQ(messages[0].text, row.text);
+  }
+}
+
+// Written after the enabled test, a named statement does not ask again.
+TEST_F(LoggerTest, NamedStatementWrittenAfterTheEnabledTestIsNotAskedAgain) {
+  constexpr LogStatement kPrepared{"Container", "Kelvo::Example::open", 395, "got %d '%s'"};
+  Logger* const logger = Logger::instance();
+  ASSERT_TRUE(logger->enabled());
+  const int asked = enabledQueries();
+  kPrepared.write(*logger, 7, "text");
+  EXPECT_EQ(enabledQueries(), asked);
   ASSERT_EQ(recordedMessages().size(), 1u);
   EXPECT_EQ(recordedMessages()[0].category, "Container");
   EXPECT_EQ(recordedMessages()[0].function, "Kelvo::Example::open");
