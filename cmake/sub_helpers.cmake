@@ -30,13 +30,16 @@ endif()
 # the real one (it carries the same file name).
 set(SUB_RECORDING_LOG_DIR "${CMAKE_BINARY_DIR}/tests/recording_log")
 
-# The libraries built for tests mark what they export with SUB_TEST_EXPORT.
-add_library(sub_test_export INTERFACE)
+# The platform's mark of a function a library exports. The module's entry
+# carries it as SUB_EXPORT; the libraries built for tests mark what they
+# export with SUB_TEST_EXPORT.
 if(WIN32)
-  target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=__declspec(dllexport)")
+  set(SUB_EXPORT_ATTRIBUTE "__declspec(dllexport)")
 else()
-  target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=__attribute__((visibility(\"default\")))")
+  set(SUB_EXPORT_ATTRIBUTE "__attribute__((visibility(\"default\")))")
 endif()
+add_library(sub_test_export INTERFACE)
+target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=${SUB_EXPORT_ATTRIBUTE}")
 
 # SUB_TARGET_PATH_PREFIX, set by the toolchain file of a build whose programs
 # run under an emulator that shows this machine's files as a drive, goes in

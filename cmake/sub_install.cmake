@@ -51,13 +51,6 @@ install(TARGETS subhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT 
 install(TARGETS subcontainer_headers EXPORT subcontainerTargets)
 
 set(SUB_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/subcontainer")
-if(WIN32)
-  set(SUB_MODULE_INSTALLED_NAME "subcontainer.dll")
-  set(SUB_LOGGING_INSTALLED_NAME "Kelvo_Logging.dll")
-else()
-  set(SUB_MODULE_INSTALLED_NAME "libsubcontainer${CMAKE_SHARED_MODULE_SUFFIX}")
-  set(SUB_LOGGING_INSTALLED_NAME "libKelvo_Logging${CMAKE_SHARED_LIBRARY_SUFFIX}")
-endif()
 install(EXPORT subcontainerTargets NAMESPACE subcontainer:: DESTINATION "${SUB_PACKAGE_DIR}" COMPONENT development)
 configure_package_config_file(cmake/subcontainerConfig.cmake.in
   "${CMAKE_CURRENT_BINARY_DIR}/subcontainerConfig.cmake"
