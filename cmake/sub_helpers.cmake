@@ -20,23 +20,40 @@ else()
   endif()
 endif()
 
+# The sanitizers named by SUB_SANITIZE, for the project's own targets only
+# (sub_flags carries them): a project that adds this one as a subdirectory,
+# and GoogleTest built from its sources, keep their own flags. A host's code
+# calls the boundary classes without their type information, which stays
+# inside the module; a target holding such code sets its property
+# SUB_NO_VPTR_CHECK, which turns the undefined-behaviour sanitizer's vptr
+# check off for it alone.
+add_library(sub_sanitizers INTERFACE)
 if(SUB_SANITIZE)
   list(JOIN SUB_SANITIZE "," _sub_sanitizers)
-  add_compile_options(-fsanitize=${_sub_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${_sub_sanitizers})
+  target_compile_options(sub_sanitizers INTERFACE
+    -fsanitize=${_sub_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  if("undefined" IN_LIST SUB_SANITIZE)
+    # After -fsanitize, which would otherwise turn the check back on.
+    target_compile_options(sub_sanitizers INTERFACE $<$<BOOL:$<TARGET_PROPERTY:SUB_NO_VPTR_CHECK>>:-fno-sanitize=vptr>)
+  endif()
+  target_link_options(sub_sanitizers INTERFACE -fsanitize=${_sub_sanitizers})
 endif()
+target_link_libraries(sub_flags INTERFACE sub_sanitizers)
 
 # Directory of the recording logging library that unit tests load in place of
 # the real one (it carries the same file name).
-set(SUB_RECORDING_LOG_DIR "${CMAKE_BINARY_DIR}/tests/recording_log")
+set(SUB_RECORDING_LOG_DIR "${PROJECT_BINARY_DIR}/tests/recording_log")
 
-# The libraries built for tests mark what they export with SUB_TEST_EXPORT.
-add_library(sub_test_export INTERFACE)
+# The platform's mark of a function a library exports. The module's entry
+# carries it as SUB_EXPORT; the libraries built for tests mark what they
+# export with SUB_TEST_EXPORT.
 if(WIN32)
-  target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=__declspec(dllexport)")
+  set(SUB_EXPORT_ATTRIBUTE "__declspec(dllexport)")
 else()
-  target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=__attribute__((visibility(\"default\")))")
+  set(SUB_EXPORT_ATTRIBUTE "__attribute__((visibility(\"default\")))")
 endif()
+add_library(sub_test_export INTERFACE)
+target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=${SUB_EXPORT_ATTRIBUTE}")
 
 # SUB_TARGET_PATH_PREFIX, set by the toolchain file of a build whose programs
 # run under an emulator that shows this machine's files as a drive, goes in
@@ -69,7 +86,7 @@ function(sub_add_test name)
     set_target_properties(${name} PROPERTIES BUILD_RPATH "${SUB_RECORDING_LOG_DIR}")
   endif()
   set(environment "SUB_SOURCE_DIR=${SUB_TARGET_PATH_PREFIX}${PROJECT_SOURCE_DIR}"
-                  "SUB_BINARY_DIR=${SUB_TARGET_PATH_PREFIX}${CMAKE_BINARY_DIR}")
+                  "SUB_BINARY_DIR=${SUB_TARGET_PATH_PREFIX}${PROJECT_BINARY_DIR}")
   if(CMAKE_CROSSCOMPILING)
     # One process per program: each start under an emulator is costly.
     add_test(NAME ${name} COMMAND ${name})
@@ -96,7 +113,7 @@ function(sub_add_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE SUB_BENCH_DATA_DIR="${SUB_BENCH_DATA_DIR}"
                                              SUB_MODULE_PATH="$<TARGET_FILE:subcontainer>")
-  set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${PROJECT_BINARY_DIR}")
   add_dependencies(${name} subcontainer Kelvo_Logging)
 endfunction()
 

@@ -4,7 +4,10 @@
 #   find_package(subcontainer)
 #   target_link_libraries(my_host PRIVATE subcontainer::headers)
 # The package also names the installed module (subcontainer_MODULE) and
-# logging library (subcontainer_LOGGING_LIBRARY) for a host to load.
+# logging library (subcontainer_LOGGING_LIBRARY) for a host to load. A project
+# that adds this one with add_subdirectory links the same subcontainer::headers
+# and finds the files as $<TARGET_FILE:subcontainer::module> and
+# $<TARGET_FILE:subcontainer::logging>.
 include(CMakePackageConfigHelpers)
 
 # The headers a host compiles against: the interfaces it calls by position
@@ -27,8 +30,10 @@ set(SUB_HOST_HEADERS
 set(SUB_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/subcontainer")
 
 add_library(subcontainer_headers INTERFACE)
+add_library(subcontainer::headers ALIAS subcontainer_headers)
 target_include_directories(subcontainer_headers INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/tools/logging>
   $<INSTALL_INTERFACE:${SUB_INSTALL_INCLUDE_DIR}>)
 target_compile_features(subcontainer_headers INTERFACE cxx_std_17)
 set_target_properties(subcontainer_headers PROPERTIES EXPORT_NAME headers)
@@ -51,13 +56,6 @@ install(TARGETS subhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT 
 install(TARGETS subcontainer_headers EXPORT subcontainerTargets)
 
 set(SUB_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/subcontainer")
-if(WIN32)
-  set(SUB_MODULE_INSTALLED_NAME "subcontainer.dll")
-  set(SUB_LOGGING_INSTALLED_NAME "Kelvo_Logging.dll")
-else()
-  set(SUB_MODULE_INSTALLED_NAME "libsubcontainer${CMAKE_SHARED_MODULE_SUFFIX}")
-  set(SUB_LOGGING_INSTALLED_NAME "libKelvo_Logging${CMAKE_SHARED_LIBRARY_SUFFIX}")
-endif()
 install(EXPORT subcontainerTargets NAMESPACE subcontainer:: DESTINATION "${SUB_PACKAGE_DIR}" COMPONENT development)
 configure_package_config_file(cmake/subcontainerConfig.cmake.in
   "${CMAKE_CURRENT_BINARY_DIR}/subcontainerConfig.cmake"

@@ -6,13 +6,8 @@
 
 namespace Kelvo {
 
-#if defined(_WIN32)
-const char* const kLoggingLibraryFile = "Kelvo_Logging.dll";
-#elif defined(__APPLE__)
-const char* const kLoggingLibraryFile = "libKelvo_Logging.dylib";
-#else
-const char* const kLoggingLibraryFile = "libKelvo_Logging.so";
-#endif
+// SUB_LOGGING_FILE comes from the build, which names the library so.
+const char* const kLoggingLibraryFile = SUB_LOGGING_FILE;
 
 LoggerImpl::~LoggerImpl() {
   writeFn = nullptr;

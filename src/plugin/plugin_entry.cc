@@ -4,13 +4,8 @@
 
 #include "sub/sub_container.h"
 
-#if defined(_WIN32)
-#define SUB_EXPORT extern "C" __declspec(dllexport)
-#else
-#define SUB_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-SUB_EXPORT int _getPlugin(Kelvo::PluginHost* host, Kelvo::Plugin** pluginOut) {
+// SUB_EXPORT, the platform's mark of an exported function, comes from the build.
+extern "C" SUB_EXPORT int _getPlugin(Kelvo::PluginHost* host, Kelvo::Plugin** pluginOut) {
   if (pluginOut == nullptr) return 0;
   try {
     *pluginOut = new Kelvo::SUBContainer(host);

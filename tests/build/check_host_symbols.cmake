@@ -5,7 +5,7 @@ execute_process(COMMAND ${NM} -C ${PROGRAM}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${PROGRAM}: ${errors}")
 endif()
-# The host compiles the platform loader itself: its symbols prove the table was read.
+# The host links the platform loader: its symbols prove the table was read.
 if(NOT symbols MATCHES "Kelvo::platform::DynamicLibrary::load")
   message(FATAL_ERROR "no symbol of the platform loader in ${PROGRAM}: cannot judge its contents")
 endif()

@@ -43,7 +43,7 @@ std::filesystem::path companionFile(const Console& console, const char* fileName
 // Switches the logging library on, to standard error. It stays loaded (see
 // keepLoaded); the plug-in binds the same library by its name.
 void enableLogging(const Console& console) {
-  const std::string path = utf8Path(companionFile(console, SUB_LOGGING_FILE_NAME));
+  const std::string path = utf8Path(companionFile(console, SUB_LOGGING_FILE));
   platform::DynamicLibrary library = platform::DynamicLibrary::load(path.c_str());
   const auto configure = library.loaded() ? reinterpret_cast<ConfigureFn>(library.find("KelvoLog_configure")) : nullptr;
   if (configure == nullptr) {
@@ -314,7 +314,7 @@ int runPlay(const Run& run, PluginSession& session) {
 
 int runCommand(const Options& options, const Console& console) {
   if (options.log) enableLogging(console);
-  const std::string modulePath = options.pluginPath.value_or(utf8Path(companionFile(console, SUB_MODULE_FILE_NAME)));
+  const std::string modulePath = options.pluginPath.value_or(utf8Path(companionFile(console, SUB_MODULE_FILE)));
   std::string problem;
   const std::unique_ptr<PluginSession> session =
       PluginSession::start(modulePath, settingsFrom(options, console), problem);
