@@ -77,6 +77,9 @@ function(sub_add_test name)
     set(corpus "${SUB_TARGET_PATH_PREFIX}${SUB_CORPUS_DIR}")
   endif()
   target_compile_definitions(${name} PRIVATE "SUB_CORPUS_FOLDER=\"${corpus}\"")
+  # What the tests expect of each corpus file (corpus.h).
+  target_compile_definitions(${name} PRIVATE
+    "SUB_CORPUS_MANIFEST=\"${SUB_TARGET_PATH_PREFIX}${PROJECT_SOURCE_DIR}/tests/support/corpus_manifest.txt\"")
   if(WIN32)
     # Beside the recording logging library and the ICU stand-in, which the
     # loader then finds first.

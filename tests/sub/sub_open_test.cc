@@ -217,29 +217,34 @@ class SubOpenCorpus : public SubOpen {
  protected:
   void SetUp() override {
     SubOpen::SetUp();
-    SUB_REQUIRE_CORPUS(folder);
+    SUB_REQUIRE_CORPUS_FILES(folder, files);
     owner.setBoolean("CodePage/OverrideEmbedded", false);
   }
 
+  // The manifest's line for `name`.
+  const CorpusFile& fileNamed(const std::string& name) const {
+    const auto found =
+        std::find_if(files.begin(), files.end(), [&name](const CorpusFile& file) { return file.name == name; });
+    EXPECT_NE(found, files.end()) << name << " is not in the corpus manifest";
+    return found != files.end() ? *found : kUnlisted;
+  }
+
+  static inline const CorpusFile kUnlisted{};
   std::filesystem::path folder;
+  std::vector<CorpusFile> files;
 };
 
-TEST_F(SubOpenCorpus, EverySubFileOpensAndNegativesAreRefused) {
-  int opened = 0;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    if (file.path().extension() != ".sub") continue;
-    SCOPED_TRACE(utf8Of(file.path().filename()));
+// Each file opens as one stream of the entries it parses to, or is refused
+// leaving no stream, as the manifest says.
+TEST_F(SubOpenCorpus, EveryFileOpensOrIsRefusedAsItsManifestLineSays) {
+  for (const CorpusFile& file : files) {
+    SCOPED_TRACE(file.name);
     const std::size_t before = container->streams.size();
-    EXPECT_EQ(open(fileUrlOf(file.path())), kStatusOk);
-    EXPECT_EQ(container->streams.size(), before + 1);
-    ++opened;
-  }
-  EXPECT_EQ(opened, 18);
-  for (const auto& file : std::filesystem::directory_iterator(folder / "negative")) {
-    SCOPED_TRACE(utf8Of(file.path().filename()));
-    const std::size_t before = container->streams.size();
-    EXPECT_EQ(open(fileUrlOf(file.path())), kStatusFailure);
-    EXPECT_EQ(container->streams.size(), before);
+    EXPECT_EQ(open(fileUrlOf(folder / file.name)), file.opens ? kStatusOk : kStatusFailure);
+    ASSERT_EQ(container->streams.size(), before + (file.opens ? 1 : 0));
+    if (file.opens) {
+      EXPECT_EQ(std::prev(container->streams.end())->second->entries->size(), file.parsed);
+    }
   }
 }
 
@@ -298,12 +303,15 @@ TEST_F(SubOpenCorpus, PinnedEntriesAfterDecoding) {
 }
 
 TEST_F(SubOpenCorpus, NegativeTimesSortAfterEveryOtherStart) {
-  ASSERT_EQ(open(fileUrlOf(folder / "gaupol-negative-times-italic-tags.sub")), kStatusOk);
+  const std::string name = "gaupol-negative-times-italic-tags.sub";
+  ASSERT_EQ(open(fileUrlOf(folder / name)), kStatusOk);
   const EntryStore& entries = *container->streams.begin()->second->entries;
-  ASSERT_EQ(entries.size(), 10u);
-  EXPECT_EQ(entries.startAt(8), 0u - 6840u);
-  EXPECT_EQ(entries.startAt(9), 0u - 1470u);
-  EXPECT_LT(entries.startAt(7), 0x80000000u);
+  ASSERT_EQ(entries.size(), fileNamed(name).parsed);
+  ASSERT_GE(entries.size(), 3u);
+  const std::size_t last = entries.size() - 1;
+  EXPECT_EQ(entries.startAt(last - 1), 0u - 6840u);
+  EXPECT_EQ(entries.startAt(last), 0u - 1470u);
+  EXPECT_LT(entries.startAt(last - 2), 0x80000000u);
 }
 
 class SubProbe : public SubOpen {};

@@ -165,7 +165,7 @@ TEST(FrameRatio, DelayIsExactAndKeepsItsLow32Bits) {
 class SubCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    SUB_REQUIRE_CORPUS(folder);
+    SUB_REQUIRE_CORPUS_FILES(folder, files);
     setRecordingEnabled(true);
     clearRecordedMessages();
   }
@@ -180,35 +180,15 @@ class SubCorpus : public ::testing::Test {
   }
 
   std::filesystem::path folder;
+  std::vector<testing::CorpusFile> files;
 };
 
 TEST_F(SubCorpus, EveryFileGivesItsEntries) {
-  // The entry counts the corpus lists for its files.
-  const std::map<std::string, std::size_t> counts = {
-      {"aeneas-sonnet-ascii-3digit-ms.sub", 15},         {"aeneas-sonnet-utf8-3digit-ms-end-subtitle.sub", 15},
-      {"battlestar-galactica-s03e09-cp1252.sub", 336},   {"ffmpeginteropx-no-header-bom.sub", 2},
-      {"ffmpeginteropx-wiki-example-header-bom.sub", 2}, {"gaupol-2007-doc-sample.sub", 10},
-      {"gaupol-negative-times-italic-tags.sub", 10},     {"jubler-greek-ten-hours.sub", 3},
-      {"jubler-multiline-text-without-br.sub", 3},       {"mantas-header-bom-black-colf.sub", 2},
-      {"mantas-no-header-no-final-newline.sub", 2},      {"shared-mime-info-literal-blank-line-marker.sub", 2},
-      {"subtitle-toolbox-crlf-accents.sub", 6},          {"subtitlesprinter-tiny-no-header.sub", 2},
-      {"subtools-size-font-without-colf.sub", 6},        {"ums-annotated-header-br.sub", 2},
-      {"ums-annotated-header-multiline.sub", 2},         {"zimaku-japanese-7digit-fractions-crlf.sub", 8},
-  };
-  std::size_t seen = 0;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    if (file.path().extension() != ".sub") continue;
-    const std::string name = file.path().filename().string();
-    SCOPED_TRACE(name);
-    const std::vector<SubEntry> entries = parse(name);
-    EXPECT_GE(entries.size(), 1u);
-    const auto count = counts.find(name);
-    if (count != counts.end()) {
-      EXPECT_EQ(entries.size(), count->second);
-      ++seen;
-    }
+  for (const testing::CorpusFile& file : files) {
+    if (!file.opens) continue;
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(parse(file.name).size(), file.parsed);
   }
-  EXPECT_EQ(seen, counts.size());
   EXPECT_TRUE(recordedMessages().empty()) << "no real file has a broken time line";
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dump_record.h"
+
 namespace Kelvo::subhost {
 namespace {
 
@@ -35,13 +37,9 @@ DumpRecord sampleDump() {
   dump.source = "file:///films/a%20b.sub";
   dump.probe = true;
   dump.streams = {
-      StreamRecord{7, "a b.sub", "de", "AT", false, {{1000, 2500, "<b>Hallo</b>"}}},
-      StreamRecord{
-          9,
-          "b.sub",
-          "",
-          "",
-          true,
+      DumpedStream{{7, "a b.sub", "de", "AT", false}, {{1000, 2500, "<b>Hallo</b>"}}},
+      DumpedStream{
+          {9, "b.sub", "", "", true},
           {{500, 1000, "<font color=\"#FFFFFF\">one\n\nthree</font>"}, {4294967000u, 1000, "Fish & <i>chips</i>"}}},
   };
   return dump;
@@ -106,7 +104,7 @@ TEST(OutputFormats, JsonIsTheDocumentOfTheDesignNotesInItsKeyOrder) {
 // The document as nlohmann-json writes it when it builds the whole tree.
 std::string jsonDocumentOf(const DumpRecord& dump) {
   nlohmann::ordered_json streams = nlohmann::ordered_json::array();
-  for (const StreamRecord& stream : dump.streams) {
+  for (const DumpedStream& stream : dump.streams) {
     nlohmann::ordered_json chunks = nlohmann::ordered_json::array();
     for (const ChunkRecord& chunk : stream.chunks) {
       chunks.push_back({{"timestamp", chunk.timestamp}, {"duration", chunk.duration}, {"text", chunk.text}});
@@ -167,7 +165,7 @@ TEST(OutputFormats, JsonIsWrittenAsNlohmannJsonWritesTheWholeDocument) {
     dump.source = "file:///" + pieces[random() % pieces.size()];
     const std::size_t streamCount = random() % 3;
     for (std::size_t s = 0; s < streamCount; ++s) {
-      StreamRecord stream{random(), pieces[random() % pieces.size()], "de", "", s == 1, {}};
+      DumpedStream stream{{random(), pieces[random() % pieces.size()], "de", "", s == 1}, {}};
       const std::size_t chunkCount = random() % 4;
       for (std::size_t c = 0; c < chunkCount; ++c) {
         std::string text;
@@ -229,10 +227,10 @@ TEST(OutputFormats, ChunksAreWrittenAsTheyArrive) {
     std::ostringstream sink;
     DumpWriter writer(format, sink);
     writer.begin("file:///a.sub", true, true);
-    writer.beginStream(StreamRecord{1, "other.sub", "", "", false, {}});
+    writer.beginStream(StreamRecord{1, "other.sub", "", "", false});
     writer.addChunk(ChunkRecord{0, 10, "dropped " + big});
     writer.endStream();
-    writer.beginStream(StreamRecord{2, "a.sub", "", "", true, {}});
+    writer.beginStream(StreamRecord{2, "a.sub", "", "", true});
     const std::size_t before = sink.str().size();
     writer.addChunk(ChunkRecord{1000, 500, "first " + big});
     EXPECT_NE(sink.str().find("first " + big), std::string::npos);

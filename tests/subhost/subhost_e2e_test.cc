@@ -103,21 +103,23 @@ TEST(SubhostRefusals, ProbeTellsAMissingFileFromAnUnrecognisedOne) {
 
 TEST(SubhostRefusals, OtherFormatsOfTheCorpusAreRefused) {
   std::filesystem::path corpus;
-  SUB_REQUIRE_CORPUS(corpus);
-  const std::filesystem::path negative = corpus / "negative";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(negative)) {
-    const std::string file = entry.path().string();
+  std::vector<testing::CorpusFile> files;
+  SUB_REQUIRE_CORPUS_FILES(corpus, files);
+  int refused = 0;
+  for (const testing::CorpusFile& listed : files) {
+    if (listed.opens) continue;
+    const std::filesystem::path path = (corpus / listed.name).make_preferred();
+    const std::string file = path.string();
     SCOPED_TRACE(file);
     const SubhostRun run = runSubhostWith({"dump", file});
     EXPECT_EQ(run.status, subhost::kExitRefused);
     EXPECT_EQ(run.out, "");
     // Each says why: its name, else what the probe saw.
-    const bool openable = entry.path().extension() == ".sub" || entry.path().extension() == ".txt";
+    const bool openable = path.extension() == ".sub" || path.extension() == ".txt";
     EXPECT_EQ(run.err, "subhost: " + file + ": " + (openable ? kNoTimeLine : kUnopenableName) + "\n");
-    ++files;
+    ++refused;
   }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(SubhostModule, AModuleThatCannotServeEndsWithOneLineAndStatusOne) {

@@ -107,55 +107,29 @@ TEST(SubhostDump, EveryExampleDeliversWellFormedChunksInTimeOrder) {
   EXPECT_GE(files, 3);
 }
 
+// Entries that start before 0 are never due on a media clock that starts at
+// 0: a file that has them delivers fewer chunks than it parses to, and says so.
 TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
   std::filesystem::path corpus;
-  SUB_REQUIRE_CORPUS(corpus);
-  struct Expected {
-    std::size_t count;
-    Chunk first;
-    Chunk last;
-  };
-  // Counted from the files; -00:00:06.84 and -00:00:01.47 start before 0, so
-  // no media clock reaches them and the gaupol file delivers 8 of its 10.
-  const std::map<std::string, Expected> expected = {
-      {"aeneas-sonnet-ascii-3digit-ms.sub", {15, {0, 2680}, {48080, 5160}}},
-      {"aeneas-sonnet-utf8-3digit-ms-end-subtitle.sub", {15, {0, 2680}, {48520, 4720}}},
-      {"battlestar-galactica-s03e09-cp1252.sub", {336, {20190, 2400}, {2533160, 2070}}},
-      {"ffmpeginteropx-no-header-bom.sub", {2, {275030, 3790}, {300190, 3280}}},
-      {"ffmpeginteropx-wiki-example-header-bom.sub", {2, {60100, 60100}, {120300, 60100}}},
-      {"gaupol-2007-doc-sample.sub", {10, {59190, 4010}, {98760, 3350}}},
-      {"gaupol-negative-times-italic-tags.sub", {8, {950, 2410}, {32560, 3340}}},
-      {"jubler-greek-ten-hours.sub", {3, {0, 1230}, {36000000, 1990}}},
-      {"jubler-multiline-text-without-br.sub", {3, {0, 1230}, {36000000, 1990}}},
-      {"mantas-header-bom-black-colf.sub", {2, {137440, 2940}, {3740480, 2020}}},
-      {"mantas-no-header-no-final-newline.sub", {2, {137400, 3000}, {3740500, 2000}}},
-      {"shared-mime-info-literal-blank-line-marker.sub", {2, {60100, 60100}, {120300, 60100}}},
-      {"subtitle-toolbox-crlf-accents.sub", {6, {1500, 2500}, {3600000, 3500}}},
-      {"subtitlesprinter-tiny-no-header.sub", {2, {30, 1790}, {2190, 1280}}},
-      {"subtools-size-font-without-colf.sub", {6, {22500, 1600}, {33900, 900}}},
-      {"ums-annotated-header-br.sub", {2, {60100, 60100}, {120300, 60100}}},
-      {"ums-annotated-header-multiline.sub", {2, {60100, 60100}, {120300, 60100}}},
-      {"zimaku-japanese-7digit-fractions-crlf.sub", {8, {0, 6700}, {67733, 9900}}},
-  };
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (entry.path().extension() != ".sub") continue;
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    const auto found = expected.find(name);
-    ASSERT_NE(found, expected.end()) << "a corpus file without expectations";
-    ++files;
-    const SubhostRun run = runSubhostWith({"dump", "--format", "json", entry.path().string()});
+  std::vector<testing::CorpusFile> files;
+  SUB_REQUIRE_CORPUS_FILES(corpus, files);
+  std::size_t opened = 0;
+  for (const testing::CorpusFile& listed : files) {
+    if (!listed.opens) continue;
+    const std::string file = (corpus / listed.name).make_preferred().string();
+    SCOPED_TRACE(listed.name);
+    ++opened;
+    const SubhostRun run = runSubhostWith({"dump", "--format", "json", file});
     ASSERT_EQ(run.status, subhost::kExitSuccess) << run.err;
-    const bool unreachable = name == "gaupol-negative-times-italic-tags.sub";
+    const bool unreachable = listed.delivered < listed.parsed;
     EXPECT_EQ(run.err, unreachable ? std::string("subhost: stream 2: ") + subhost::kUnreachableEntries + "\n" : "");
     const std::vector<Chunk> chunks = dumpedChunks(run);
-    ASSERT_EQ(chunks.size(), found->second.count);
-    EXPECT_EQ(chunks.front(), found->second.first);
-    EXPECT_EQ(chunks.back(), found->second.last);
+    ASSERT_EQ(chunks.size(), listed.delivered);
+    EXPECT_EQ(chunks.front(), (Chunk{listed.first.start, listed.first.duration}));
+    EXPECT_EQ(chunks.back(), (Chunk{listed.last.start, listed.last.duration}));
     for (std::size_t i = 1; i < chunks.size(); ++i) EXPECT_LE(chunks[i - 1].timestamp, chunks[i].timestamp) << i;
   }
-  EXPECT_EQ(files, expected.size());
+  EXPECT_GT(opened, 0u);
 }
 
 TEST(SubhostDump, StreamNamesAreShownDecoded) {

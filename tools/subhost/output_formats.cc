@@ -274,20 +274,6 @@ void DumpWriter::drain(std::size_t atLeast) {
   out_.clear();
 }
 
-std::string formatDump(const DumpRecord& dump, DumpFormat format) {
-  std::ostringstream text;
-  DumpWriter writer(format, text);
-  writer.begin(dump.source, dump.probe,
-               std::any_of(dump.streams.begin(), dump.streams.end(), [](const StreamRecord& s) { return s.selected; }));
-  for (const StreamRecord& stream : dump.streams) {
-    writer.beginStream(stream);
-    for (const ChunkRecord& chunk : stream.chunks) writer.addChunk(chunk);
-    writer.endStream();
-  }
-  writer.finish();
-  return std::move(text).str();
-}
-
 std::string formatPlayedChunk(const ChunkRecord& chunk, bool terminal) {
   return timeRange(chunk, '.') + "\n" + (terminal ? markupToTerminal(chunk.text) : markupToPlainText(chunk.text)) +
          "\n\n";

@@ -6,32 +6,19 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "chunk_record.h"
 #include "options.h"
 
 namespace Kelvo::subhost {
 
-// A copy of one chunk as the stream delivered it.
-struct ChunkRecord {
-  std::uint32_t timestamp = 0;  // ms
-  std::uint32_t duration = 0;   // ms
-  std::string text;             // the chunk's bytes
-};
-
+// What the dump says about a stream before its chunks.
 struct StreamRecord {
   std::uint64_t id = 0;
   std::string name;
   std::string language;
   std::string region;
   bool selected = false;
-  std::vector<ChunkRecord> chunks;  // in the order of delivery
-};
-
-struct DumpRecord {
-  std::string source;  // the file URL handed to the plug-in
-  bool probe = false;  // the probe's answer
-  std::vector<StreamRecord> streams;
 };
 
 // "HH:MM:SS.mmm" (at least two digits of hours), the fraction after
@@ -55,7 +42,6 @@ std::string formatClockTime(std::uint32_t milliseconds, char separator = '.');
 //     as SubRip: the markup is kept, since SubRip readers take font and bold
 //     tags. The other streams' chunks are dropped.
 //   vtt: the same stream as WebVTT (markupToWebVtt).
-// StreamRecord::chunks is not read: the chunks come through addChunk().
 class DumpWriter {
  public:
   static constexpr std::size_t kPieceBytes = 1 << 16;
@@ -86,14 +72,6 @@ class DumpWriter {
   bool converting_ = false;     // srt, vtt: the current stream is the one written
   bool converted_ = false;      // srt, vtt: that stream has been written
 };
-
-// A whole DumpRecord through a DumpWriter.
-std::string formatDump(const DumpRecord& dump, DumpFormat format);
-
-inline std::string formatAsText(const DumpRecord& dump) { return formatDump(dump, DumpFormat::text); }
-inline std::string formatAsJson(const DumpRecord& dump) { return formatDump(dump, DumpFormat::json); }
-inline std::string formatAsSrt(const DumpRecord& dump) { return formatDump(dump, DumpFormat::srt); }
-inline std::string formatAsWebVtt(const DumpRecord& dump) { return formatDump(dump, DumpFormat::vtt); }
 
 // One chunk as `subhost play` shows it: its start and end, then its text for
 // a terminal (markupToTerminal) or without tags, and an empty line.

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "chunk_record.h"
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "media_clocks.h"
-#include "output_formats.h"
 
 namespace Kelvo::subhost {
 
