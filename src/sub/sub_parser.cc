@@ -1,6 +1,5 @@
 #include "sub/sub_parser.h"
 
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "sub/sub_style.h"
 #include "sub/sub_time_line.h"
 #include "sub/text_tokenizer.h"
+#include "text/byte_scan.h"
 
 namespace Kelvo {
 
@@ -21,20 +21,11 @@ namespace {
 // time while they lie before `limit`.
 // Requires: a CR, LF or NUL comes at or before `limit`.
 char* findLineBreak(char* p, const char* limit) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  // The high bit of the first zero byte is exact; bits above it may be set too.
-  const auto zeroBytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; };
-  while (limit - p >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t found = zeroBytes(word) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
-    if (found != 0) {
-      if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(found) / 8;
-      break;
-    }
-    p += 8;
-  }
+  const auto lineBreaks = [](std::uint64_t word) {
+    return bytescan::zeroBytes(word) | bytescan::bytesEqual(word, '\n') | bytescan::bytesEqual(word, '\r');
+  };
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(p);
+  p += bytescan::skipUnflaggedWords(bytes, reinterpret_cast<const std::uint8_t*>(limit), lineBreaks) - bytes;
   while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
   return p;
 }

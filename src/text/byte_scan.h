@@ -1,0 +1,120 @@
+// Scanning bytes quickly, and the rules of a legal UTF-8 sequence: the one
+// copy that the plug-in and the reference host both compile in (header only,
+// since the host links no plug-in code). Free functions without state; any
+// thread may call them.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Kelvo::bytescan {
+
+// Words of eight bytes, each flagged by its high bit (0x80) in a mask. The
+// flag of the lowest flagged byte is exact; flags above it may be set for
+// bytes that do not match, so only the first one found is to be trusted.
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The eight bytes at `at`, in machine order.
+inline std::uint64_t loadWord(const void* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Flags every zero byte of `word`.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) { return (word - kEachByte) & ~word & kHighBits; }
+
+// Flags every byte of `word` equal to `value`.
+constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t value) {
+  return zeroBytes(word ^ (kEachByte * value));
+}
+
+// Flags every byte of `word` below `bound`. Requires: bound <= 0x80.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint8_t bound) {
+  return (word - kEachByte * bound) & ~word & kHighBits;
+}
+
+// Flags every byte of `word` that is not ASCII (0x80 and above); all exact.
+constexpr std::uint64_t nonAsciiBytes(std::uint64_t word) { return word & kHighBits; }
+
+// Where a caller should look at single bytes: from `at`, whole words that lie
+// before `limit` are passed over while `flags(word)` answers 0; the result is
+// the first flagged byte of the first word that has one (on a big-endian
+// machine that word's first byte), or the first byte of the tail shorter than
+// a word. Never reads at or past `limit`. Requires: at <= limit.
+template <typename Flags>
+inline const std::uint8_t* skipUnflaggedWords(const std::uint8_t* at, const std::uint8_t* limit, Flags flags) {
+  while (limit - at >= 8) {
+    const std::uint64_t found = flags(loadWord(at));
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little) return at + std::countr_zero(found) / 8;
+      return at;
+    }
+    at += 8;
+  }
+  return at;
+}
+
+// The length of the legal UTF-8 sequence that `lead` begins: 1 for ASCII, 2
+// to 4 for C2 to F4, and 0 for a byte that begins none (a continuation byte,
+// C0 and C1, which only begin overlong forms, and F5 and above, which begin
+// values above U+10FFFF).
+constexpr std::uint32_t leadLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF5) return 4;
+  return 0;
+}
+
+// Whether `second` may follow the lead byte `lead` (C2 to F4) in a legal sequence.
+constexpr bool isLegalSecondByte(std::uint8_t lead, std::uint8_t second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0 && second <= 0xBF;  // no overlong three-byte form
+    case 0xED:
+      return second >= 0x80 && second <= 0x9F;  // no surrogate
+    case 0xF0:
+      return second >= 0x90 && second <= 0xBF;  // no overlong four-byte form
+    case 0xF4:
+      return second >= 0x80 && second <= 0x8F;  // nothing above U+10FFFF
+    default:
+      return second >= 0x80 && second <= 0xBF;
+  }
+}
+
+constexpr bool isContinuationByte(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The length in bytes, 1 to 4, of the legal UTF-8 sequence that begins at
+// `first`, or 0 when the bytes before `end` do not begin with one: no
+// overlong form, no surrogate, nothing above U+10FFFF, nothing cut off by the
+// end. Requires: first < end.
+constexpr std::uint32_t legalSequenceLength(const std::uint8_t* first, const std::uint8_t* end) {
+  const std::uint32_t length = leadLength(first[0]);
+  if (length <= 1) return length;
+  if (static_cast<std::size_t>(end - first) < length || !isLegalSecondByte(first[0], first[1])) return 0;
+  for (std::uint32_t k = 2; k < length; ++k) {
+    if (!isContinuationByte(first[k])) return 0;
+  }
+  return length;
+}
+
+// True when all the bytes from `first` up to `end` are legal UTF-8 sequences,
+// none cut off by the end; zero bytes are legal. Requires: first <= end.
+inline bool isLegalUtf8(const std::uint8_t* first, const std::uint8_t* end) {
+  for (const std::uint8_t* at = first; at < end;) {
+    // Runs of ASCII, which is most of a subtitle file, a word at a time.
+    at = skipUnflaggedWords(at, end, nonAsciiBytes);
+    if (at == end) break;
+    const std::uint32_t length = legalSequenceLength(at, end);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+}  // namespace Kelvo::bytescan

@@ -1,0 +1,161 @@
+#include "text/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kelvo::bytescan {
+namespace {
+
+const std::uint8_t* bytesOf(std::string_view text) { return reinterpret_cast<const std::uint8_t*>(text.data()); }
+
+std::uint64_t wordOf(const std::uint8_t (&bytes)[8]) { return loadWord(bytes); }
+
+// The index of the lowest flagged byte of `flags`, 8 for none.
+int lowestFlag(std::uint64_t flags) { return flags == 0 ? 8 : std::countr_zero(flags) / 8; }
+
+TEST(ByteScan, EachFlagFindsTheFirstMatchingByteOfAWord) {
+  if constexpr (std::endian::native != std::endian::little) GTEST_SKIP() << "byte order of the flags";
+  struct Flag {
+    const char* name;
+    std::function<std::uint64_t(std::uint64_t)> flags;
+    std::function<bool(std::uint8_t)> matches;
+  };
+  const Flag flagsUnderTest[] = {
+      {"Zero", zeroBytes, [](std::uint8_t b) { return b == 0; }},
+      {"EqualLineFeed", [](std::uint64_t w) { return bytesEqual(w, '\n'); }, [](std::uint8_t b) { return b == '\n'; }},
+      {"EqualQuote", [](std::uint64_t w) { return bytesEqual(w, '"'); }, [](std::uint8_t b) { return b == '"'; }},
+      {"BelowSpace", [](std::uint64_t w) { return bytesBelow(w, 0x20); }, [](std::uint8_t b) { return b < 0x20; }},
+      {"BelowHighBit", [](std::uint64_t w) { return bytesBelow(w, 0x80); }, [](std::uint8_t b) { return b < 0x80; }},
+      {"NonAscii", nonAsciiBytes, [](std::uint8_t b) { return b >= 0x80; }},
+  };
+  // Bytes around every border the flags test, put before the byte looked for,
+  // where a borrow from a lower byte could disturb a higher one.
+  const std::uint8_t neighbours[] = {0x00, 0x01, 0x09, 0x0A, 0x0B, 0x1F, 0x20, 0x21,
+                                     0x22, 0x23, 0x7F, 0x80, 0x81, 0xA0, 0xFE, 0xFF};
+  for (const Flag& flag : flagsUnderTest) {
+    SCOPED_TRACE(flag.name);
+    for (int position = 0; position < 8; ++position) {
+      for (int value = 0; value < 256; ++value) {
+        for (const std::uint8_t before : neighbours) {
+          std::uint8_t bytes[8];
+          for (int i = 0; i < 8; ++i) bytes[i] = i < position ? before : i == position ? value : before ^ 0x40;
+          int expected = 8;
+          for (int i = 0; i < 8 && expected == 8; ++i) {
+            if (flag.matches(bytes[i])) expected = i;
+          }
+          ASSERT_EQ(lowestFlag(flag.flags(wordOf(bytes))), expected)
+              << "value " << value << " at " << position << " after " << int{before};
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteScan, SkipsWholeWordsUpToTheFirstFlaggedByteOrTheTail) {
+  struct Case {
+    const char* name;
+    std::size_t length;  // of a run of 'a' with up to two '\n'
+    std::size_t first;   // where the first '\n' is; `length` for none
+    std::size_t second;  // where another is; `length` for none
+    std::size_t stop;    // expected offset of the result
+  };
+  const bool little = std::endian::native == std::endian::little;
+  const Case cases[] = {
+      {"Empty", 0, 0, 0, 0},
+      {"ShorterThanAWordIsLeftWhole", 7, 3, 7, 0},
+      {"FlagInTheFirstWord", 8, 5, 8, little ? 5u : 0u},
+      {"FlagOnAWordsFirstByte", 16, 8, 16, 8},
+      {"FlagOnAWordsLastByte", 16, 15, 16, little ? 15u : 8u},
+      {"FlagInTheTailIsLeftToTheCaller", 20, 17, 20, 16},
+      {"NoFlagStopsAtTheTail", 21, 21, 21, 16},
+      {"NoFlagAndNoTailStopsAtTheLimit", 24, 24, 24, 24},
+      {"OnlyTheFirstFlagCounts", 32, 9, 20, little ? 9u : 8u},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    // Exactly `length` bytes of their own, so that a read past the limit trips the sanitizer.
+    std::vector<std::uint8_t> bytes(row.length, 'a');
+    for (const std::size_t at : {row.first, row.second}) {
+      if (at < row.length) bytes[at] = '\n';
+    }
+    const std::uint8_t* const begin = bytes.data();
+    const std::uint8_t* const stop =
+        skipUnflaggedWords(begin, begin + bytes.size(), [](std::uint64_t w) { return bytesEqual(w, '\n'); });
+    EXPECT_EQ(static_cast<std::size_t>(stop - begin), row.stop);
+  }
+}
+
+TEST(ByteScan, LegalSequenceLengthKnowsEachBorder) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::uint32_t length;  // expected, 0 for no legal sequence
+  };
+  const Case cases[] = {
+      {"AsciiIsOneByte", "a\x80", 1},
+      {"ZeroIsOneByte", {"\0", 1}, 1},
+      {"LoneContinuation", "\x80", 0},
+      {"C1BeginsOnlyOverlongForms", "\xC1\xBF", 0},
+      {"LowestTwoByteLead", "\xC2\x80", 2},
+      {"HighestTwoByteLead", "\xDF\xBF", 2},
+      {"TwoByteWithoutContinuation", "\xC3\x41", 0},
+      {"TwoByteCutOff", "\xC3", 0},
+      {"E0OverlongSecond", "\xE0\x9F\xBF", 0},
+      {"E0LowestSecond", "\xE0\xA0\x80", 3},
+      {"EDLastBeforeSurrogates", "\xED\x9F\xBF", 3},
+      {"EDSurrogate", "\xED\xA0\x80", 0},
+      {"ThreeByteBadThird", "\xE2\x82\x41", 0},
+      {"ThreeByteCutOff", "\xE2\x82", 0},
+      {"F0OverlongSecond", "\xF0\x8F\xBF\xBF", 0},
+      {"F0LowestSecond", "\xF0\x90\x80\x80", 4},
+      {"F4HighestSecond", "\xF4\x8F\xBF\xBF", 4},
+      {"F4AboveTheLastCodePoint", "\xF4\x90\x80\x80", 0},
+      {"F5BeginsNothing", "\xF5\x80\x80\x80", 0},
+      {"FourByteBadFourth", "\xF0\x9F\x98\x41", 0},
+      {"FourByteCutOff", "\xF0\x9F\x98", 0},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(legalSequenceLength(bytesOf(row.bytes), bytesOf(row.bytes) + row.bytes.size()), row.length);
+  }
+}
+
+TEST(ByteScan, WholeTextIsLegalOnlyWhenEverySequenceIs) {
+  struct Case {
+    const char* name;
+    std::string_view insert;  // put into 19 ASCII bytes at every offset
+    bool legal;
+  };
+  const Case cases[] = {
+      {"NothingInserted", "", true},
+      {"TwoByteCharacter", "\xC3\xA9", true},
+      {"FourByteCharacter", "\xF0\x9F\x98\x80", true},
+      {"ZeroByte", {"\0", 1}, true},
+      {"LoneContinuation", "\x80", false},
+      {"Surrogate", "\xED\xA0\x80", false},
+      {"ByteFF", "\xFF", false},
+  };
+  const std::string ascii(19, 'a');
+  for (const Case& row : cases) {
+    // Every offset puts the sequence in a whole word, across two words, or in the tail.
+    for (std::size_t offset = 0; offset <= ascii.size(); ++offset) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(offset));
+      const std::string text = ascii.substr(0, offset) + std::string(row.insert) + ascii.substr(offset);
+      const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+      EXPECT_EQ(isLegalUtf8(bytes.data(), bytes.data() + bytes.size()), row.legal);
+    }
+  }
+  // A sequence cut off by the end of the text.
+  const std::string cut = ascii + "\xE2\x82";
+  EXPECT_FALSE(isLegalUtf8(bytesOf(cut), bytesOf(cut) + cut.size()));
+  EXPECT_TRUE(isLegalUtf8(bytesOf(cut), bytesOf(cut) + ascii.size()));
+}
+
+}  // namespace
+}  // namespace Kelvo::bytescan
