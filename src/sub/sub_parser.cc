@@ -60,6 +60,10 @@ class LineReader {
   std::uint32_t number() const { return lineNumber; }
   // Just past the last character of the line that next() returned.
   char* lineEnd() const { return end; }
+  // The line that next() returned, `line`, with its length.
+  std::string_view lineView(const char* line) const {
+    return std::string_view(line, static_cast<std::size_t>(end - line));
+  }
 
  private:
   // A CR followed by LF ends its line together with the LF.
@@ -163,7 +167,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
   store.setMarkup(style.opening(), style.closing());
 
   if (line == nullptr) return true;
-  std::optional<SubTimes> times = readTimeLine(line);
+  std::optional<SubTimes> times = readTimeLine(lines.lineView(line));
   if (!times) return false;
   const std::uint32_t delay = delayMilliseconds(delayFrames, ratio);
 
@@ -180,7 +184,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
   };
   while ((line = lines.next()) != nullptr) {
     if (startsWithNumber(line)) {
-      if (const std::optional<SubTimes> next = readTimeLine(line)) {
+      if (const std::optional<SubTimes> next = readTimeLine(lines.lineView(line))) {
         finishEntry();
         times = next;
         continue;
@@ -193,7 +197,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
         continue;
       }
     }
-    if (times) textLines.emplace_back(line, static_cast<std::size_t>(lines.lineEnd() - line));
+    if (times) textLines.push_back(lines.lineView(line));
   }
   finishEntry();
   return true;
