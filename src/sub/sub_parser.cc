@@ -17,15 +17,12 @@ namespace Kelvo {
 
 namespace {
 
-// The first CR, LF or NUL at or after `p`. Eight bytes are looked at at a
-// time while they lie before `limit`.
+// The first CR, LF or NUL at or after `p`. Many bytes are looked at at once
+// while they lie before `limit`.
 // Requires: a CR, LF or NUL comes at or before `limit`.
 char* findLineBreak(char* p, const char* limit) {
-  const auto lineBreaks = [](std::uint64_t word) {
-    return bytescan::zeroBytes(word) | bytescan::bytesEqual(word, '\n') | bytescan::bytesEqual(word, '\r');
-  };
   const auto* const bytes = reinterpret_cast<const std::uint8_t*>(p);
-  p += bytescan::skipUnflaggedWords(bytes, reinterpret_cast<const std::uint8_t*>(limit), lineBreaks) - bytes;
+  p += bytescan::skipBytesOtherThan(bytes, reinterpret_cast<const std::uint8_t*>(limit), '\0', '\n', '\r') - bytes;
   while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
   return p;
 }

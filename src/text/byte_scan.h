@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+// The sixteen-byte scans below are compiled only where the compiler says the
+// target has SSE2 (every x86-64, not every 32-bit x86); the word scans above
+// them serve everywhere else and the tails shorter than a block.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Kelvo::bytescan {
 
 // Words of eight bytes, each flagged by its high bit (0x80) in a mask. The
@@ -56,6 +63,52 @@ inline const std::uint8_t* skipUnflaggedWords(const std::uint8_t* at, const std:
     at += 8;
   }
   return at;
+}
+
+#if defined(__SSE2__)
+// As skipUnflaggedWords, sixteen bytes at a time: `flags` takes a block as an
+// __m128i and answers a mask with bit i set for each flagged byte i. The
+// result is the first flagged byte, or the first byte of the tail shorter
+// than a block.
+template <typename Flags>
+inline const std::uint8_t* skipUnflaggedBlocks(const std::uint8_t* at, const std::uint8_t* limit, Flags flags) {
+  while (limit - at >= 16) {
+    const auto found = static_cast<unsigned>(flags(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+    if (found != 0) return at + std::countr_zero(found);
+    at += 16;
+  }
+  return at;
+}
+#endif
+
+// From `at`, passes over the bytes before `limit` that are ASCII (below
+// 0x80). The result is at or before the first byte that is not: on it when
+// that byte lies in a whole block or word (on a little-endian machine), else
+// in the tail shorter than a word, from where the caller looks byte by byte.
+inline const std::uint8_t* skipAscii(const std::uint8_t* at, const std::uint8_t* limit) {
+#if defined(__SSE2__)
+  at = skipUnflaggedBlocks(at, limit, [](__m128i block) { return _mm_movemask_epi8(block); });
+#endif
+  return skipUnflaggedWords(at, limit, nonAsciiBytes);
+}
+
+// From `at`, passes over the bytes before `limit` that are none of `a`, `b`
+// and `c`. The result is at or before the first byte that is one of them,
+// in the way skipAscii's is.
+inline const std::uint8_t* skipBytesOtherThan(const std::uint8_t* at, const std::uint8_t* limit, std::uint8_t a,
+                                              std::uint8_t b, std::uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i blockA = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i blockB = _mm_set1_epi8(static_cast<char>(b));
+  const __m128i blockC = _mm_set1_epi8(static_cast<char>(c));
+  at = skipUnflaggedBlocks(at, limit, [&](__m128i block) {
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, blockA), _mm_cmpeq_epi8(block, blockB)),
+                                          _mm_cmpeq_epi8(block, blockC)));
+  });
+#endif
+  return skipUnflaggedWords(at, limit, [a, b, c](std::uint64_t word) {
+    return bytesEqual(word, a) | bytesEqual(word, b) | bytesEqual(word, c);
+  });
 }
 
 // The length of the legal UTF-8 sequence that `lead` begins: 1 for ASCII, 2
@@ -107,8 +160,8 @@ constexpr std::uint32_t legalSequenceLength(const std::uint8_t* first, const std
 // none cut off by the end; zero bytes are legal. Requires: first <= end.
 inline bool isLegalUtf8(const std::uint8_t* first, const std::uint8_t* end) {
   for (const std::uint8_t* at = first; at < end;) {
-    // Runs of ASCII, which is most of a subtitle file, a word at a time.
-    at = skipUnflaggedWords(at, end, nonAsciiBytes);
+    // Runs of ASCII, which is most of a subtitle file, many bytes at a time.
+    at = skipAscii(at, end);
     if (at == end) break;
     const std::uint32_t length = legalSequenceLength(at, end);
     if (length == 0) return false;

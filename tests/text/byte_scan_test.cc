@@ -91,6 +91,51 @@ TEST(ByteScan, SkipsWholeWordsUpToTheFirstFlaggedByteOrTheTail) {
   }
 }
 
+// Where a scan may stop in `length` bytes whose first byte of interest is at
+// `match` (`length` for none): not past it, and before it only in the tail
+// shorter than a word, or, on a big-endian machine, in the word that holds it.
+void expectStopsInTime(std::size_t stop, std::size_t match, std::size_t length) {
+  EXPECT_LE(stop, match);
+  if (stop == match || length - stop < 8) return;
+  EXPECT_TRUE(std::endian::native == std::endian::big && match - stop < 8) << "stopped at " << stop;
+}
+
+TEST(ByteScan, BlockAndWordScansStopAtTheFirstByteOfInterest) {
+  struct Case {
+    const char* name;
+    std::uint8_t plain;   // the filler
+    std::uint8_t marked;  // put at each offset in turn
+    bool ascii;           // scan with skipAscii, else for CR, LF and NUL
+    bool found;           // whether `marked` is a byte the scan stops at
+  };
+  const Case cases[] = {
+      {"NonAsciiAmongAscii", 'a', 0xC3, true, true},
+      {"HighestAsciiBeforeTheLowestOther", 0x7F, 0x80, true, true},
+      {"AsciiOnly", 'a', 0x7F, true, false},
+      {"LineFeed", 'a', '\n', false, true},
+      {"CarriageReturn", 0xFF, '\r', false, true},
+      {"Nul", 'z', '\0', false, true},
+      // Bytes one away from those looked for are passed over.
+      {"NeighboursOfTheBreaks", 0x0B, 0x0C, false, false},
+      {"NeighboursOfNul", 0x01, 0xFF, false, false},
+  };
+  for (const Case& row : cases) {
+    // Lengths that give whole blocks, whole words and tails of every size.
+    for (std::size_t length = 0; length <= 50; ++length) {
+      for (std::size_t offset = 0; offset <= length; ++offset) {
+        SCOPED_TRACE(std::string(row.name) + " length " + std::to_string(length) + " offset " + std::to_string(offset));
+        std::vector<std::uint8_t> bytes(length, row.plain);
+        if (offset < length) bytes[offset] = row.marked;
+        const std::size_t match = row.found ? offset : length;
+        const std::uint8_t* const begin = bytes.data();
+        const std::uint8_t* const stop =
+            row.ascii ? skipAscii(begin, begin + length) : skipBytesOtherThan(begin, begin + length, '\0', '\n', '\r');
+        expectStopsInTime(static_cast<std::size_t>(stop - begin), match, length);
+      }
+    }
+  }
+}
+
 TEST(ByteScan, LegalSequenceLengthKnowsEachBorder) {
   struct Case {
     const char* name;
