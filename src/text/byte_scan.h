@@ -156,16 +156,61 @@ constexpr std::uint32_t legalSequenceLength(const std::uint8_t* first, const std
   return length;
 }
 
+#if defined(__SSE2__)
+// Judges whole blocks from `at`, which begins a sequence, as long as they
+// hold nothing but ASCII and two-byte sequences (Latin, Greek, Cyrillic...),
+// which is nearly every block of a subtitle file: then each continuation byte
+// follows a lead byte C2 to DF and each such lead byte has one, which masks of
+// the block tell at once. Returns where a sequence begins from which bytes
+// are to be judged one sequence at a time (the first block that holds any
+// other byte above ASCII, or the tail), or null when a block is ill-formed.
+inline const std::uint8_t* skipTwoByteUtf8Blocks(const std::uint8_t* at, const std::uint8_t* end) {
+  const __m128i continuationBits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i flipSign = _mm_set1_epi8(static_cast<char>(0x80));
+  // The lead bytes C2 to DF with their sign flipped, so that signed
+  // comparisons order them: above 0x41, below 0x60.
+  const __m128i belowLeads = _mm_set1_epi8(0x41);
+  const __m128i aboveLeads = _mm_set1_epi8(0x60);
+  unsigned carry = 0;  // 1 when the byte before `at` is a lead byte
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    const auto continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, continuationBits), continuation)));
+    const __m128i flipped = _mm_xor_si128(block, flipSign);
+    const auto leads = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(flipped, belowLeads), _mm_cmplt_epi8(flipped, aboveLeads))));
+    if ((high & ~(continuations | leads)) != 0) break;
+    if ((((leads << 1) | carry) & 0xFFFFu) != continuations) return nullptr;
+    carry = leads >> 15;
+    at += 16;
+  }
+  return at - carry;
+}
+#endif
+
 // True when all the bytes from `first` up to `end` are legal UTF-8 sequences,
 // none cut off by the end; zero bytes are legal. Requires: first <= end.
 inline bool isLegalUtf8(const std::uint8_t* first, const std::uint8_t* end) {
-  for (const std::uint8_t* at = first; at < end;) {
-    // Runs of ASCII, which is most of a subtitle file, many bytes at a time.
-    at = skipAscii(at, end);
-    if (at == end) break;
-    const std::uint32_t length = legalSequenceLength(at, end);
-    if (length == 0) return false;
-    at += length;
+  const std::uint8_t* at = first;
+  while (at < end) {
+#if defined(__SSE2__)
+    at = skipTwoByteUtf8Blocks(at, end);
+    if (at == nullptr) return false;
+    // At least the block that stopped the block scan goes one sequence at a time.
+    const std::uint8_t* const until = end - at > 16 ? at + 16 : end;
+#else
+    const std::uint8_t* const until = end;
+#endif
+    while (at < until) {
+      // Runs of ASCII many bytes at a time.
+      at = skipAscii(at, end);
+      if (at == end) return true;
+      const std::uint32_t length = legalSequenceLength(at, end);
+      if (length == 0) return false;
+      at += length;
+    }
   }
   return true;
 }

@@ -202,5 +202,56 @@ TEST(ByteScan, WholeTextIsLegalOnlyWhenEverySequenceIs) {
   EXPECT_TRUE(isLegalUtf8(bytesOf(cut), bytesOf(cut) + ascii.size()));
 }
 
+// The rule applied one sequence at a time, with no scan of many bytes at once.
+bool isLegalOneSequenceAtATime(const std::vector<std::uint8_t>& text) {
+  const std::uint8_t* const end = text.data() + text.size();
+  for (const std::uint8_t* at = text.data(); at < end;) {
+    const std::uint32_t length = legalSequenceLength(at, end);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+TEST(ByteScan, WholeTextJudgedManyBytesAtOnceAsOneSequenceAtATime) {
+  // Texts strung together from these pieces land every kind of byte at every
+  // offset of a block and across block borders.
+  const std::string_view legalPieces[] = {"a",
+                                          "word ",
+                                          "\n",
+                                          "\xC3\xA9",
+                                          "\xD0\xBF\xD1\x80",
+                                          "\xDF\xBF",
+                                          "\xE2\x82\xAC",
+                                          "\xF0\x9F\x98\x80",
+                                          std::string_view("\0", 1)};
+  const std::string_view illegalPieces[] = {"\x80",         "\xBF", "\xC3", "\xC1\xBF", "\xE0\x80\x80",
+                                            "\xED\xA0\x80", "\xF5", "\xFF", "\xC3\xC3"};
+  std::uint32_t state = 12345;
+  const auto next = [&state](std::uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  };
+  int legal = 0;
+  int illegal = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<std::uint8_t> text;
+    const std::uint32_t pieces = next(60);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+      // About one text in five holds an ill-formed piece.
+      const std::string_view piece =
+          next(150) == 0 ? illegalPieces[next(std::size(illegalPieces))] : legalPieces[next(std::size(legalPieces))];
+      text.insert(text.end(), piece.begin(), piece.end());
+    }
+    const bool expected = isLegalOneSequenceAtATime(text);
+    ASSERT_EQ(isLegalUtf8(text.data(), text.data() + text.size()), expected)
+        << "round " << round << ": " << std::string(text.begin(), text.end());
+    (expected ? legal : illegal) += 1;
+  }
+  // Both answers were given often enough to mean something.
+  EXPECT_GT(legal, 1000);
+  EXPECT_GT(illegal, 500);
+}
+
 }  // namespace
 }  // namespace Kelvo::bytescan
