@@ -112,18 +112,22 @@ bool startsWithNumber(const char* line) {
 std::uint32_t joinInPlace(const std::vector<std::string_view>& lines) {
   char* const begin = const_cast<char*>(lines.front().data());
   char* out = begin;
+  // Text that is already where it belongs (every line of a file with LF
+  // endings and no "[br]") is not copied onto itself.
+  const auto moveTo = [&out](const char* from, std::size_t count) {
+    if (out != from) std::memmove(out, from, count);
+    out += count;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i != 0) *out++ = '\n';
     std::string_view line = lines[i];
     for (std::size_t lineBreak = line.find("[br]"); lineBreak != std::string_view::npos;
          lineBreak = line.find("[br]")) {
-      std::memmove(out, line.data(), lineBreak);
-      out += lineBreak;
+      moveTo(line.data(), lineBreak);
       *out++ = '\n';
       line.remove_prefix(lineBreak + 4);
     }
-    std::memmove(out, line.data(), line.size());
-    out += line.size();
+    moveTo(line.data(), line.size());
   }
   *out = '\0';
   return static_cast<std::uint32_t>(out - begin);
