@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,7 @@ TEST(TextBlockAllocator, GivesAlignedBlocksOfTheSizeAskedFromTheHeapOrFromPages)
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::vector<unsigned char> expected(cases[i].count, static_cast<unsigned char>(i + 1));
-    EXPECT_EQ(std::memcmp(blocks[i], expected.data(), expected.size()), 0);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), blocks[i]));
     allocator->deallocate(blocks[i]);
   }
   allocator->deallocate(nullptr);  // ignored
