@@ -25,7 +25,8 @@ void* TextBlockAllocator::destruct(std::uint32_t flags) {
 }
 
 unsigned char* TextBlockAllocator::allocate(std::uint32_t count) {
-  if (count > std::numeric_limits<std::size_t>::max() - kPrefixBytes) throw std::bad_alloc();
+  // Only a 32-bit size can fall short of a block of 4 GiB and its prefix.
+  if (std::uint64_t{count} + kPrefixBytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
   const std::size_t size = kPrefixBytes + count;
   std::size_t pages = 0;
   void* start = nullptr;
