@@ -17,16 +17,6 @@ namespace Kelvo {
 
 namespace {
 
-// The first CR, LF or NUL at or after `p`. Many bytes are looked at at once
-// while they lie before `limit`.
-// Requires: a CR, LF or NUL comes at or before `limit`.
-char* findLineBreak(char* p, const char* limit) {
-  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(p);
-  p += bytescan::skipBytesOtherThan(bytes, reinterpret_cast<const std::uint8_t*>(limit), '\0', '\n', '\r') - bytes;
-  while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
-
 // The lines of a text, cut in place as a TextTokenizer cuts them at CR and
 // LF, with their 1-based numbers in the file: CR LF, LF and a lone CR each end
 // one line, blank lines included. Blank lines are skipped; the text ends at
@@ -34,7 +24,8 @@ char* findLineBreak(char* p, const char* limit) {
 class LineReader {
  public:
   // Requires: text[length] == '\0'.
-  LineReader(char* text, std::size_t length) : at(text), limit(text + length) {}
+  LineReader(char* text, std::size_t length)
+      : at(text), limit(text + length), lineEnds(reinterpret_cast<const std::uint8_t*>(text), '\0', '\n', '\r') {}
 
   // The next non-blank line, NUL-terminated in place, or null at the end.
   char* next() {
@@ -45,7 +36,7 @@ class LineReader {
     }
     if (*at == '\0') return nullptr;
     char* const line = at;
-    at = findLineBreak(at, limit);
+    at = findLineEnd(at);
     end = at;
     if (*at != '\0') {
       endsCut = endsLine(at) ? 1 : 0;  // counted with the next line
@@ -63,11 +54,22 @@ class LineReader {
   }
 
  private:
+  // The first CR, LF or NUL at or after `p`. Requires: one comes at or
+  // before `limit`.
+  char* findLineEnd(char* p) {
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(p);
+    p += lineEnds.skipTo(bytes, reinterpret_cast<const std::uint8_t*>(limit)) - bytes;
+    while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
+
   // A CR followed by LF ends its line together with the LF.
   static bool endsLine(const char* c) { return *c == '\n' || c[1] != '\n'; }
 
   char* at;
   const char* limit;
+  // Cutting a line writes a NUL over its CR or LF, which the finder allows.
+  bytescan::ByteFinder lineEnds;
   char* end = nullptr;
   std::uint32_t endsCut = 0;     // 1 when the NUL after the last line replaced a line end
   std::uint32_t lineNumber = 1;  // before the first line: the line ends before it count

@@ -111,6 +111,55 @@ inline const std::uint8_t* skipBytesOtherThan(const std::uint8_t* at, const std:
   });
 }
 
+// Finds the bytes of one text that are `a`, `b` or `c`, one after another
+// from its start on. Where SSE2 is there it looks at 64 bytes at once and
+// keeps their answer for the calls that follow, so that a text of short
+// lines costs one look per 64 bytes rather than one per line; elsewhere each
+// call is a skipBytesOtherThan.
+class ByteFinder {
+ public:
+  ByteFinder(const std::uint8_t* start, std::uint8_t first, std::uint8_t second, std::uint8_t third)
+      : text(start), a(first), b(second), c(third) {}
+
+  // As skipBytesOtherThan(at, limit, a, b, c). Requires: `at` lies in the
+  // text at or after the last result, and since the finder looked at the
+  // bytes from there on, none has changed but from one of a, b, c to another.
+  const std::uint8_t* skipTo(const std::uint8_t* at, const std::uint8_t* limit) {
+#if defined(__SSE2__)
+    for (;;) {
+      const auto offset = static_cast<std::size_t>(at - text);
+      if (offset - windowStart < 64) {
+        const std::uint64_t ahead = window >> (offset - windowStart);
+        if (ahead != 0) return at + std::countr_zero(ahead);
+        at = text + windowStart + 64;
+        continue;
+      }
+      if (limit - at < 64) break;
+      windowStart = offset;
+      window = 0;
+      for (unsigned block = 0; block < 4; ++block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * block));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(a))),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(b)))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c))));
+        window |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * block);
+      }
+    }
+#endif
+    return skipBytesOtherThan(at, limit, a, b, c);
+  }
+
+ private:
+  const std::uint8_t* text;
+  std::uint8_t a;
+  std::uint8_t b;
+  std::uint8_t c;
+  // The 64 bytes from offset windowStart in the text, bit i set when byte i
+  // is one of a, b, c; a start no offset reaches while none was looked at.
+  std::size_t windowStart = static_cast<std::size_t>(-1) - 64;
+  std::uint64_t window = 0;
+};
+
 // The length of the legal UTF-8 sequence that `lead` begins: 1 for ASCII, 2
 // to 4 for C2 to F4, and 0 for a byte that begins none (a continuation byte,
 // C0 and C1, which only begin overlong forms, and F5 and above, which begin

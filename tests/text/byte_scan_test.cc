@@ -136,6 +136,44 @@ TEST(ByteScan, BlockAndWordScansStopAtTheFirstByteOfInterest) {
   }
 }
 
+TEST(ByteScan, FinderFindsEachByteOfInterestInTurnAsItsTextIsCut) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> breaks;  // offsets of '\n' in 200 bytes of 'a'
+  };
+  const Case cases[] = {
+      {"None", {}},
+      {"ShortLines", {0, 1, 5, 9, 30, 31, 62, 63, 64, 65, 127, 128, 150}},
+      {"LongLines", {70, 140, 199}},
+      {"OnlyInTheLastWindowsTail", {190}},
+      {"EveryByte",
+       [] {
+         std::vector<std::size_t> all(200);
+         for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+         return all;
+       }()},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint8_t> text(200, 'a');
+    for (const std::size_t at : row.breaks) text[at] = '\n';
+    const std::uint8_t* const begin = text.data();
+    const std::uint8_t* const limit = begin + text.size();
+    ByteFinder finder(begin, '\0', '\n', '\r');
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= row.breaks.size(); ++i) {
+      const std::size_t match = i < row.breaks.size() ? row.breaks[i] : text.size();
+      const std::size_t stop = static_cast<std::size_t>(finder.skipTo(begin + from, limit) - begin);
+      EXPECT_GE(stop, from);
+      expectStopsInTime(stop, match, text.size());
+      if (i == row.breaks.size()) break;
+      // A reader cuts the line there, as the parser does, and goes on after it.
+      text[match] = '\0';
+      from = match + 1;
+    }
+  }
+}
+
 TEST(ByteScan, LegalSequenceLengthKnowsEachBorder) {
   struct Case {
     const char* name;
