@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"
+#include "text/utf_codecs.h"
 
 namespace {
 

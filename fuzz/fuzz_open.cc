@@ -18,7 +18,7 @@
 #include "local_objects.h"
 #include "plugin/status.h"
 #include "sub/sub_container.h"
-#include "text/encoding.h"
+#include "text/utf_codecs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "fuzz_support.h"
 #include "plugin/status.h"
-#include "text/encoding.h"
 #include "text/url_path.h"
+#include "text/utf_codecs.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // the C locale and never reads past the line's end. Stateless; any thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -34,6 +35,13 @@ class ScanCursor {
   bool readDigits(std::string_view* digits);
   // The position of the next character.
   const char* position() const { return next; }
+  // How many characters, up to `most`, come before the line ends.
+  std::size_t lengthUpTo(std::size_t most) const {
+    if (end != nullptr) return std::min(most, static_cast<std::size_t>(end - next));
+    std::size_t length = 0;
+    while (length < most && next[length] != '\0') ++length;
+    return length;
+  }
 
  private:
   const char* next;

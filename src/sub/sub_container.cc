@@ -14,6 +14,7 @@
 #include "sub/sub_time_line.h"
 #include "text/file.h"
 #include "text/parser_utilities.h"
+#include "text/text_block_allocator.h"
 #include "text/url_path.h"
 
 namespace Kelvo {
@@ -108,7 +109,8 @@ Status SUBContainer::open(SourceDescriptor* source) {
     }
     String<unsigned char> path;
     if (urlToPath(sourceUrl, &path) != kStatusOk) return kStatusFailure;
-    String<unsigned char> text;
+    // The whole file is read into one block that becomes the store's.
+    String<unsigned char> text(static_cast<const unsigned char*>(nullptr), TextBlockAllocator::instance());
     // The text ends at its first zero byte: one at the start (binary data,
     // such as a VobSub .sub) leaves no text at all, which is no SUB file.
     if (!ParserUtilities::readTextFile(path, owner, &text, ParserUtilities::kWholeFile) || text.chars == nullptr ||

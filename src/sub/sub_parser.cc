@@ -1,6 +1,5 @@
 #include "sub/sub_parser.h"
 
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -12,32 +11,11 @@
 #include "sub/sub_style.h"
 #include "sub/sub_time_line.h"
 #include "sub/text_tokenizer.h"
+#include "text/byte_scan.h"
 
 namespace Kelvo {
 
 namespace {
-
-// The first CR, LF or NUL at or after `p`. Eight bytes are looked at at a
-// time while they lie before `limit`.
-// Requires: a CR, LF or NUL comes at or before `limit`.
-char* findLineBreak(char* p, const char* limit) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  // The high bit of the first zero byte is exact; bits above it may be set too.
-  const auto zeroBytes = [](std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; };
-  while (limit - p >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t found = zeroBytes(word) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
-    if (found != 0) {
-      if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(found) / 8;
-      break;
-    }
-    p += 8;
-  }
-  while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
 
 // The lines of a text, cut in place as a TextTokenizer cuts them at CR and
 // LF, with their 1-based numbers in the file: CR LF, LF and a lone CR each end
@@ -46,7 +24,8 @@ char* findLineBreak(char* p, const char* limit) {
 class LineReader {
  public:
   // Requires: text[length] == '\0'.
-  LineReader(char* text, std::size_t length) : at(text), limit(text + length) {}
+  LineReader(char* text, std::size_t length)
+      : at(text), limit(text + length), lineEnds(reinterpret_cast<const std::uint8_t*>(text), '\0', '\n', '\r') {}
 
   // The next non-blank line, NUL-terminated in place, or null at the end.
   char* next() {
@@ -57,7 +36,7 @@ class LineReader {
     }
     if (*at == '\0') return nullptr;
     char* const line = at;
-    at = findLineBreak(at, limit);
+    at = findLineEnd(at);
     end = at;
     if (*at != '\0') {
       endsCut = endsLine(at) ? 1 : 0;  // counted with the next line
@@ -69,13 +48,28 @@ class LineReader {
   std::uint32_t number() const { return lineNumber; }
   // Just past the last character of the line that next() returned.
   char* lineEnd() const { return end; }
+  // The line that next() returned, `line`, with its length.
+  std::string_view lineView(const char* line) const {
+    return std::string_view(line, static_cast<std::size_t>(end - line));
+  }
 
  private:
+  // The first CR, LF or NUL at or after `p`. Requires: one comes at or
+  // before `limit`.
+  char* findLineEnd(char* p) {
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(p);
+    p += lineEnds.skipTo(bytes, reinterpret_cast<const std::uint8_t*>(limit)) - bytes;
+    while (*p != '\0' && *p != '\n' && *p != '\r') ++p;
+    return p;
+  }
+
   // A CR followed by LF ends its line together with the LF.
   static bool endsLine(const char* c) { return *c == '\n' || c[1] != '\n'; }
 
   char* at;
   const char* limit;
+  // Cutting a line writes a NUL over its CR or LF, which the finder allows.
+  bytescan::ByteFinder lineEnds;
   char* end = nullptr;
   std::uint32_t endsCut = 0;     // 1 when the NUL after the last line replaced a line end
   std::uint32_t lineNumber = 1;  // before the first line: the line ends before it count
@@ -120,18 +114,22 @@ bool startsWithNumber(const char* line) {
 std::uint32_t joinInPlace(const std::vector<std::string_view>& lines) {
   char* const begin = const_cast<char*>(lines.front().data());
   char* out = begin;
+  // Text that is already where it belongs (every line of a file with LF
+  // endings and no "[br]") is not copied onto itself.
+  const auto moveTo = [&out](const char* from, std::size_t count) {
+    if (out != from) std::memmove(out, from, count);
+    out += count;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i != 0) *out++ = '\n';
     std::string_view line = lines[i];
     for (std::size_t lineBreak = line.find("[br]"); lineBreak != std::string_view::npos;
          lineBreak = line.find("[br]")) {
-      std::memmove(out, line.data(), lineBreak);
-      out += lineBreak;
+      moveTo(line.data(), lineBreak);
       *out++ = '\n';
       line.remove_prefix(lineBreak + 4);
     }
-    std::memmove(out, line.data(), line.size());
-    out += line.size();
+    moveTo(line.data(), line.size());
   }
   *out = '\0';
   return static_cast<std::uint32_t>(out - begin);
@@ -172,7 +170,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
   store.setMarkup(style.opening(), style.closing());
 
   if (line == nullptr) return true;
-  std::optional<SubTimes> times = readTimeLine(line);
+  std::optional<SubTimes> times = readTimeLine(lines.lineView(line));
   if (!times) return false;
   const std::uint32_t delay = delayMilliseconds(delayFrames, ratio);
 
@@ -189,7 +187,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
   };
   while ((line = lines.next()) != nullptr) {
     if (startsWithNumber(line)) {
-      if (const std::optional<SubTimes> next = readTimeLine(line)) {
+      if (const std::optional<SubTimes> next = readTimeLine(lines.lineView(line))) {
         finishEntry();
         times = next;
         continue;
@@ -201,7 +199,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
         continue;
       }
     }
-    if (times) textLines.emplace_back(line, static_cast<std::size_t>(lines.lineEnd() - line));
+    if (times) textLines.push_back(lines.lineView(line));
   }
   finishEntry();
   return true;

@@ -1,5 +1,9 @@
 #include "sub/sub_time_line.h"
 
+#include <bit>
+
+#include "text/byte_scan.h"
+
 namespace Kelvo {
 
 namespace {
@@ -55,27 +59,55 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 // Nearly every time line is "hh:mm:ss.ff,hh:mm:ss.ff", two digits to every
 // number and no digit after the last: read at once, it gives the times that
 // the general reading gives it.
-std::optional<SubTimes> readPlainTimeLine(ScanCursor line) {
-  static constexpr std::string_view kShape = "00:00:00.00,00:00:00.00";
-  std::uint32_t numbers[8] = {};
-  std::size_t number = 0;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    const char c = line.peek();
-    if (kShape[i] == '0') {
-      if (!isScanDigit(c)) return std::nullopt;
-      numbers[number] = numbers[number] * 10u + static_cast<std::uint32_t>(c - '0');
-    } else {
-      if (c != kShape[i]) return std::nullopt;
-      ++number;
-    }
-    line.skip(c);
+constexpr std::string_view kPlainShape = "00:00:00.00,00:00:00.00";
+
+// What the eight characters of the plain shape from `first` on must be,
+// as words in machine order: `fixed` masks the bits that must equal those of
+// `expected` (all of a separator, the high half of a digit, which is 3), and
+// `digits` marks the bytes that are digits.
+struct ShapeWord {
+  std::uint64_t fixed = 0;
+  std::uint64_t expected = 0;
+  std::uint64_t digits = 0;
+};
+
+constexpr ShapeWord shapeWord(std::size_t first) {
+  ShapeWord word;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const char c = kPlainShape[first + i];
+    const unsigned shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+    word.fixed |= std::uint64_t{c == '0' ? 0xF0u : 0xFFu} << shift;
+    word.expected |= std::uint64_t{static_cast<unsigned char>(c == '0' ? 0x30 : c)} << shift;
+    if (c == '0') word.digits |= std::uint64_t{0xFF} << shift;
   }
-  if (isScanDigit(line.peek())) return std::nullopt;
+  return word;
+}
+
+// Whether the eight characters at `at` fit `shape`. A byte 3x is a digit
+// when x + 6 carries nothing into the high half; no byte carries into the next.
+bool fitsShape(const std::uint8_t* at, const ShapeWord& shape) {
+  const std::uint64_t word = bytescan::loadWord(at);
+  constexpr std::uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Fu;
+  constexpr std::uint64_t kSixes = 0x0606060606060606u;
+  const std::uint64_t carries = ((word & kLowHalves & shape.digits) + (kSixes & shape.digits)) & ~kLowHalves;
+  return ((word ^ shape.expected) & shape.fixed) == 0 && carries == 0;
+}
+
+std::optional<SubTimes> readPlainTimeLine(ScanCursor line) {
+  static_assert(kPlainShape.size() == 23);
+  // Three words cover the shape, the last two overlapping by one character.
+  static constexpr ShapeWord kWords[] = {shapeWord(0), shapeWord(8), shapeWord(15)};
+  const std::size_t room = line.lengthUpTo(kPlainShape.size() + 1);
+  if (room < kPlainShape.size()) return std::nullopt;
+  const auto* const p = reinterpret_cast<const std::uint8_t*>(line.position());
+  if (!fitsShape(p, kWords[0]) || !fitsShape(p + 8, kWords[1]) || !fitsShape(p + 15, kWords[2])) return std::nullopt;
+  if (room > kPlainShape.size() && isScanDigit(static_cast<char>(p[kPlainShape.size()]))) return std::nullopt;
+  const auto number = [p](std::size_t at) { return (p[at] - '0') * 10u + (p[at + 1] - '0'); };
   // The two fraction digits are hundredths, the first of three millisecond digits.
-  const auto milliseconds = [](const std::uint32_t* time) {
-    return ((time[0] * 60u + time[1]) * 60u + time[2]) * 1000u + time[3] * 10u;
+  const auto milliseconds = [&number](std::size_t at) {
+    return ((number(at) * 60u + number(at + 3)) * 60u + number(at + 6)) * 1000u + number(at + 9) * 10u;
   };
-  return SubTimes{milliseconds(numbers), milliseconds(numbers + 4)};
+  return SubTimes{milliseconds(0), milliseconds(12)};
 }
 
 }  // namespace

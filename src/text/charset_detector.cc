@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "text/encoding.h"
 #include "text/language_model.h"
 #include "text/ucnv_library.h"
 #include "text/ucsdet_library.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 

@@ -1,6 +1,6 @@
 #include "text/file.h"
 
-#include "text/encoding.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 

@@ -13,6 +13,7 @@
 #include "text/charset_detector.h"
 #include "text/encoding.h"
 #include "text/ucsdet_library.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 

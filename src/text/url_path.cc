@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/file_url.h"
-#include "text/encoding.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Kelvo {
@@ -38,16 +39,26 @@ TEST(ReadTimeLine, ReadsEachFormOfATimeLine) {
       {"PlainButThreeHourDigits", "100:00:01.00,00:00:02.50", true, 360001000, 2500},
       {"PlainCutInsideTheLastFraction", std::string_view("00:00:01.00,00:00:02.55", 22), true, 1000, 2500},
       {"PlainButANegativeFraction", "00:00:01.00,00:00:02.-5", true, 1000, 1500},
+      {"PlainButALetterForTheLastDigit", "00:00:01.00,00:00:02.5x", true, 1000, 2500},
+      {"PlainButALetterForAnHourDigit", "0a:00:01.00,00:00:02.50", false, 0, 0},
+      {"PlainButAColonForThePoint", "00:00:01:00,00:00:02.50", false, 0, 0},
+      // ':' and '?' share a digit's high half: only their low half tells them apart.
+      {"PlainButAColonForAMinuteDigit", "00:0::01.00,00:00:02.50", false, 0, 0},
+      {"PlainButAQuestionMarkForTheLastDigit", "00:00:01.00,00:00:02.5?", true, 1000, 2500},
       {"BrokenSeparator", "00:00:01.00;00:00:02.00", false, 0, 0},
       {"OneTimeOnly", "12:30:00.5 words", false, 0, 0},
   };
   for (const TimeLineCase& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::optional<SubTimes> times = readTimeLine(row.line);
-    ASSERT_EQ(times.has_value(), row.reads);
-    if (!row.reads) continue;
-    EXPECT_EQ(times->start, row.start);
-    EXPECT_EQ(times->end, row.end);
+    // The line as a bounded view, and as a NUL-terminated copy.
+    const std::string terminated(row.line);
+    for (const ScanCursor line : {ScanCursor(row.line), ScanCursor(terminated.c_str())}) {
+      SCOPED_TRACE(row.name);
+      const std::optional<SubTimes> times = readTimeLine(line);
+      ASSERT_EQ(times.has_value(), row.reads);
+      if (!row.reads) continue;
+      EXPECT_EQ(times->start, row.start);
+      EXPECT_EQ(times->end, row.end);
+    }
   }
 }
 

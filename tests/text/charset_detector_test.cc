@@ -24,6 +24,7 @@
 #include "text/encoding.h"
 #include "text/parser_utilities.h"
 #include "text/ucsdet_library.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "temp_files.h"
-#include "text/encoding.h"
 #include "text/file.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "file_names.h"
 #include "temp_files.h"
-#include "text/encoding.h"
+#include "text/utf_codecs.h"
 
 namespace Kelvo {
 namespace {

@@ -1,7 +1,6 @@
 #include "output_formats.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "markup.h"
+#include "text/byte_scan.h"
 
 namespace Kelvo::subhost {
 
@@ -34,46 +34,13 @@ std::string withoutEmptyLines(const std::string& text) {
   }
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at `at` (lead byte 0x80 or
-// above): no overlong form, no surrogate, nothing above U+10FFFF; 0 when
-// the bytes up to `end` hold none.
-std::size_t wellFormedLength(const unsigned char* at, const unsigned char* end) {
-  const unsigned char lead = *at;
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - at) < length || at[1] < low || at[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!isContinuation(at[i])) return 0;
-  }
-  return length;
-}
-
 // The high bit of each of the eight bytes in `word` that is a control
 // character, '"', '\\' or not ASCII: a byte a JSON string cannot take as it
 // is. Bits above the lowest may be set for bytes that can; the lowest is
 // exact.
 std::uint64_t attentionBytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const auto zeroBytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
-  const std::uint64_t below0x20 = (word - kOnes * 0x20) & ~word & kHighBits;
-  return (word & kHighBits) | below0x20 | zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+  using namespace bytescan;
+  return nonAsciiBytes(word) | bytesBelow(word, 0x20) | bytesEqual(word, '"') | bytesEqual(word, '\\');
 }
 
 // `text` as a JSON string, quoted, the way nlohmann-json writes it without
@@ -88,19 +55,11 @@ void appendJsonString(std::string& out, std::string_view text) {
   const unsigned char* plain = begin;  // start of the characters not yet written
   out += '"';
   for (const unsigned char* at = begin; at < end;) {
-    if (end - at >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, at, 8);
-      const std::uint64_t found = attentionBytes(word);
-      if (found == 0) {
-        at += 8;
-        continue;
-      }
-      if constexpr (std::endian::native == std::endian::little) at += std::countr_zero(found) / 8;
-    }
+    at = bytescan::skipUnflaggedWords(at, end, attentionBytes);
+    if (at == end) break;
     const unsigned char c = *at;
     if (c >= 0x80) {
-      const std::size_t length = wellFormedLength(at, end);
+      const std::size_t length = bytescan::legalSequenceLength(at, end);
       if (length == 0) {
         out.resize(outStart);
         out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
