@@ -5,13 +5,7 @@
 # Variables: SOURCE_DIR, HOST_PROJECT, WORK_DIR, GENERATOR, C_COMPILER,
 # CXX_COMPILER, CTEST, MODULE_FILE, LOGGING_FILE; a cross build adds its
 # TOOLCHAIN_FILE.
-function(run)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}\n${err}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 if(TOOLCHAIN_FILE)
