@@ -1,10 +1,8 @@
 #include "output_formats.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string_view>
 
 #include "markup.h"
