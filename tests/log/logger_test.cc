@@ -12,6 +12,18 @@
 namespace Kelvo {
 namespace {
 
+// The one message the library recorded, with every field it received.
+void expectOneMessage(const char* category, const char* function, std::int32_t line, const char* format,
+                      const char* text) {
+  const auto messages = recordedMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].category, category);
+  EXPECT_EQ(messages[0].function, function);
+  EXPECT_EQ(messages[0].line, line);
+  EXPECT_EQ(messages[0].format, format);
+  EXPECT_EQ(messages[0].text, text);
+}
+
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,13 +35,7 @@ class LoggerTest : public ::testing::Test {
 
 TEST_F(LoggerTest, AStatementReachesTheLibraryWithItsValues) {
   Logger::instance()->log("Container", "Kelvo::Example::run", 602, "seeked to %d of %s", 1500, "end");
-  const auto messages = recordedMessages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].category, "Container");
-  EXPECT_EQ(messages[0].function, "Kelvo::Example::run");
-  EXPECT_EQ(messages[0].line, 602);
-  EXPECT_EQ(messages[0].format, "seeked to %d of %s");
-  EXPECT_EQ(messages[0].text, "seeked to 1500 of end");
+  expectOneMessage("Container", "Kelvo::Example::run", 602, "seeked to %d of %s", "seeked to 1500 of end");
 }
 
 TEST_F(LoggerTest, EnabledTestIsMadeForEveryStatement) {
@@ -55,12 +61,7 @@ TEST_F(LoggerTest, PreparedStatementIsAskedForOnce) {
   ASSERT_TRUE(logger->enabled());
   logger->write("Container", "Kelvo::Example::open", 395, "got %d '%s'", 7, "text");
   EXPECT_EQ(enabledQueries(), asked + 2);
-  ASSERT_EQ(recordedMessages().size(), 1u);
-  EXPECT_EQ(recordedMessages()[0].category, "Container");
-  EXPECT_EQ(recordedMessages()[0].function, "Kelvo::Example::open");
-  EXPECT_EQ(recordedMessages()[0].line, 395);
-  EXPECT_EQ(recordedMessages()[0].format, "got %d '%s'");
-  EXPECT_EQ(recordedMessages()[0].text, "got 7 'text'");
+  expectOneMessage("Container", "Kelvo::Example::open", 395, "got %d '%s'", "got 7 'text'");
 }
 
 // A named statement hands the library its own four fields, and its values
@@ -102,17 +103,12 @@ TEST_F(LoggerTest, NamedStatementReachesTheLibraryWithItsFieldsAndValues) {
     const int asked = enabledQueries();
     row.issue(row.statement);
     EXPECT_EQ(enabledQueries(), asked + 1);
-    const auto messages = recordedMessages();
     if (row.text == nullptr) {
-      EXPECT_TRUE(messages.empty());
-      continue;
+      EXPECT_TRUE(recordedMessages().empty());
+    } else {
+      const LogStatement& statement = row.statement;
+      expectOneMessage(statement.category, statement.function, statement.line, statement.format, row.text);
     }
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].category, row.statement.category);
-    EXPECT_EQ(messages[0].function, row.statement.function);
-    EXPECT_EQ(messages[0].line, row.statement.line);
-    EXPECT_EQ(messages[0].format, row.statement.format);
-    EXPECT_EQ(messages[0].text, row.text);
   }
 }
 
@@ -124,12 +120,7 @@ TEST_F(LoggerTest, NamedStatementWrittenAfterTheEnabledTestIsNotAskedAgain) {
   const int asked = enabledQueries();
   kPrepared.write(*logger, 7, "text");
   EXPECT_EQ(enabledQueries(), asked);
-  ASSERT_EQ(recordedMessages().size(), 1u);
-  EXPECT_EQ(recordedMessages()[0].category, "Container");
-  EXPECT_EQ(recordedMessages()[0].function, "Kelvo::Example::open");
-  EXPECT_EQ(recordedMessages()[0].line, 395);
-  EXPECT_EQ(recordedMessages()[0].format, "got %d '%s'");
-  EXPECT_EQ(recordedMessages()[0].text, "got 7 'text'");
+  expectOneMessage("Container", "Kelvo::Example::open", 395, "got %d '%s'", "got 7 'text'");
 }
 
 TEST_F(LoggerTest, ProcessLoggerIsCreatedOnceAcrossThreads) {
