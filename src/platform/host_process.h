@@ -4,6 +4,7 @@
 // Called from the program's main thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // newline translation) and, when standard output is a terminal, makes the
 // terminal show them as UTF-8 and obey the colour and bold sequences.
 void prepareStandardOutput();
+
+// How a write to standard output ended.
+struct OutputWrite {
+  enum class Result { written, readerGone, failed };
+  Result result = Result::written;
+  std::string reason;  // failed: the system's reason ("No space left on device")
+};
+
+// Writes all `size` bytes of `data` to standard output, past the C library's
+// buffers, and says how it ended: every byte written, the reading end of a
+// pipe closed (only when the broken-pipe signal is ignored; by default it
+// ends the process quietly first), or failed.
+OutputWrite writeStandardOutput(const char* data, std::size_t size);
 
 // Whether standard output is an interactive terminal.
 bool standardOutputIsTerminal();

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
 #include "exit_status.h"
 #include "platform/dynamic_library.h"
+#include "standard_output.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
 
@@ -233,6 +237,74 @@ TEST(SubhostSession, EveryPathClosesTheStreamsDeletesThemAndReleasesTheObjectLas
     const SubhostRun run = runSubhostWith(arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(fakeModuleEvents(), c.events);
+  }
+}
+
+// Standard output that fails as StandardOutput does, once `room` bytes are written.
+class FailingOutput final : public std::streambuf {
+ public:
+  FailingOutput(std::size_t bytes, subhost::OutputFailure how) : room(bytes), failure(std::move(how)) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room == 0) throw failure;
+    --room;
+    return c;
+  }
+
+ private:
+  std::size_t room;
+  subhost::OutputFailure failure;
+};
+
+// A write that fails ends the run at once with status 1, after the session
+// has closed and released everything: with the reason, or quietly when the
+// reader closed the pipe.
+TEST(SubhostSession, AFailedWriteEndsTheRunSayingWhyAndStillClosesEverything) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::size_t room;
+    subhost::OutputFailure failure;
+    std::string err;
+    std::string events;
+  };
+  const std::string closed = "probe open activate language= close:chunks-back stream-deleted destroyed ";
+  const Case cases[] = {
+      {"dump, no space",
+       {"dump", "a.sub"},
+       10,
+       {false, "No space left on device"},
+       "subhost: cannot write the output: No space left on device\n",
+       closed},
+      {"dump, the reader gone", {"dump", "--format", "json", "a.sub"}, 100, {true, ""}, "", closed},
+      {"play, no space",
+       {"play", "--speed", "1000000", "a.sub"},
+       0,
+       {false, "Input/output error"},
+       "subhost: cannot write the output: Input/output error\n",
+       "open activate language= close:chunks-back stream-deleted destroyed "},
+      {"probe",
+       {"probe", "a.sub"},
+       3,
+       {false, "Broken"},
+       "subhost: cannot write the output: Broken\n",
+       "probe close destroyed "},
+      {"help", {"--help"}, 0, {false, "Broken"}, "subhost: cannot write the output: Broken\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakeModuleEvents();
+    FailingOutput failing(c.room, c.failure);
+    std::ostream out(&failing);
+    out.exceptions(std::ios::badbit);
+    std::ostringstream err;
+    const subhost::Console console{out, err, false, SUB_MODULE_DIR, SUB_PROJECT_DIR, "", false, false, false};
+    std::vector<const char*> argv{"subhost", "--plugin", SUB_FAKE_MODULE_PATH};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    EXPECT_EQ(subhost::runSubhost(static_cast<int>(argv.size()), argv.data(), console), subhost::kExitRefused);
+    EXPECT_EQ(err.str(), c.err);
     EXPECT_EQ(fakeModuleEvents(), c.events);
   }
 }

@@ -20,6 +20,7 @@
 #include "plugin/status.h"
 #include "plugin_session.h"
 #include "progress.h"
+#include "standard_output.h"
 #include "stream_reading.h"
 
 namespace Kelvo::subhost {
@@ -338,8 +339,13 @@ int runCommand(const Options& options, const Console& console) {
 int runSubhost(int argc, const char* const* argv, const Console& console) {
   try {
     const CommandLine commandLine = parseCommandLine(argc, argv, console.out, console.err);
-    if (!commandLine.options) return commandLine.exitStatus;
-    return runCommand(*commandLine.options, console);
+    const int status = commandLine.options ? runCommand(*commandLine.options, console) : commandLine.exitStatus;
+    console.out.flush();
+    return status;
+  } catch (const OutputFailure& failure) {
+    // A reader that stopped reading (`subhost dump ... | head`) wants no more.
+    if (!failure.readerGone) console.err << "subhost: cannot write the output: " << failure.reason << "\n";
+    return kExitRefused;
   } catch (const std::bad_alloc&) {
     console.err << "subhost: out of memory\n";
     return kExitRefused;

@@ -21,7 +21,9 @@ struct Console {
   bool errIsTerminal = false;              // dump: progress on `err` while `out` goes elsewhere
 };
 
-// Runs one command line; returns the exit status (exit_status.h).
+// Runs one command line; returns the exit status (exit_status.h). A write to
+// `out` that throws OutputFailure (standard_output.h) ends the run with
+// status 1: quietly when the reader has gone, else with the reason on `err`.
 int runSubhost(int argc, const char* const* argv, const Console& console);
 
 }  // namespace Kelvo::subhost

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "exit_status.h"
 #include "file_url.h"
 #include "platform/host_process.h"
+#include "standard_output.h"
 #include "subhost.h"
 
 namespace {
@@ -30,7 +32,11 @@ int main(int argc, char** argv) try {
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   const std::string program = Kelvo::platform::executablePath();
   std::error_code ignored;
-  const Kelvo::subhost::Console console{std::cout,
+  // Every write is checked: a failed one stops the program (see runSubhost).
+  Kelvo::subhost::StandardOutput standardOutput;
+  std::ostream out(&standardOutput);
+  out.exceptions(std::ios::badbit);
+  const Kelvo::subhost::Console console{out,
                                         std::cerr,
                                         Kelvo::platform::standardOutputIsTerminal(),
                                         Kelvo::subhost::pathFromUtf8(program).parent_path(),

@@ -30,6 +30,19 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 // Nothing to do: POSIX streams and terminals take the bytes as written.
 void prepareStandardOutput() {}
 
+OutputWrite writeStandardOutput(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE) return OutputWrite{OutputWrite::Result::readerGone, std::string()};
+    if (written < 0) return OutputWrite{OutputWrite::Result::failed, std::strerror(errno)};
+    if (written == 0) return OutputWrite{OutputWrite::Result::failed, "the output took no bytes"};
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return OutputWrite{};
+}
+
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -5,7 +5,10 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,6 +70,21 @@ void prepareStandardOutput() {
   SetConsoleOutputCP(CP_UTF8);
   // Older consoles refuse the escape sequences; they then show them as text.
   SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+OutputWrite writeStandardOutput(const char* data, std::size_t size) {
+  const int output = _fileno(stdout);
+  while (size > 0) {
+    // _write takes at most an unsigned int's worth at once.
+    const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+    const int written = _write(output, data, piece);
+    if (written < 0 && errno == EPIPE) return OutputWrite{OutputWrite::Result::readerGone, std::string()};
+    if (written < 0) return OutputWrite{OutputWrite::Result::failed, std::strerror(errno)};
+    if (written == 0) return OutputWrite{OutputWrite::Result::failed, "the output took no bytes"};
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return OutputWrite{};
 }
 
 bool standardOutputIsTerminal() {
