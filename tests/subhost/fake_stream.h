@@ -91,7 +91,9 @@ class FakeStream : public StreamInterface {
         }
       }
     }
-    if (result != nullptr) *result = position < count ? entries[position].start : 0;
+    // Backwards with no entry before `time`: position 0, and 0 as the answer.
+    const bool none = rate < 0 && (count == 0 || entries[0].start >= time);
+    if (result != nullptr) *result = position < count && !none ? entries[position].start : 0;
     return kStatusOk;
   }
   std::uint32_t reservedB() override { return 0; }

@@ -56,52 +56,42 @@ TEST(StreamReading, FromSeeksBeforeReading) {
   EXPECT_EQ(stream.mediaTimesAtDelivery, (std::vector<std::int32_t>{5500}));
 }
 
-TEST(StreamReading, ReverseReadsFromTheEndOrFromTheGivenTime) {
-  struct Case {
-    const char* name;
-    std::optional<std::uint32_t> from;
-    std::vector<std::uint32_t> timestamps;
-  };
-  const Case cases[] = {
-      {"from the end", std::nullopt, {5000, 600, 400}},
-      {"from a time", 700, {600, 400}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeStream stream(threeEntries());
-    ReadPlan plan;
-    plan.reverse = true;
-    plan.from = c.from;
-    SteppingClock clock(c.from.value_or(0xFFFFFFFFu));
-    const Reading reading = readAll(stream, clock, plan);
-    EXPECT_EQ(reading.outcome.end, ReadEnd::finished);
-    EXPECT_EQ(reading.timestamps, c.timestamps);
-    EXPECT_EQ(stream.getRate(), -1000);
-    EXPECT_EQ(stream.allocator.released, stream.handed);
-  }
-}
-
-TEST(StreamReading, EntriesBeyondTheClocksRangeEndTheReadingWithoutFailing) {
+// One rule for a start time, both ways: the entries on screen at it (start
+// and end included) and those after it, or before it reading backwards.
+TEST(StreamReading, FromKeepsTheEntriesOnScreenThenAndThoseBeyondInTheReadingDirection) {
   struct Case {
     const char* name;
     bool reverse;
-    std::vector<FakeStream::Entry> entries;
+    std::optional<std::uint32_t> from;
     std::vector<std::uint32_t> timestamps;
   };
+  // 400-1400, 600-1600, 5000-5500, and 1000-9000 across them all.
+  const std::vector<FakeStream::Entry> entries{
+      {400, 1000, "a"}, {600, 1000, "b"}, {1000, 8000, "long"}, {5000, 500, "c"}};
   const Case cases[] = {
-      {"forward stops before them", false, {{400, 100, "a"}, {kMinus6840, 100, "n"}}, {400}},
-      {"backward skips them", true, {{400, 100, "a"}, {600, 100, "b"}, {kMinus6840, 100, "n"}}, {600, 400}},
-      {"backward with nothing else", true, {{kMinus6840, 100, "n"}, {kMinus6840 + 1, 100, "m"}}, {}},
+      {"forward from the start", false, std::nullopt, {400, 600, 1000, 5000}},
+      {"forward from an end, which is on screen", false, 1400, {400, 600, 1000, 5000}},
+      {"forward from just after it", false, 1401, {600, 1000, 5000}},
+      {"forward past entries the long one outlasts", false, 1700, {1000, 5000}},
+      {"forward after every end", false, 9001, {}},
+      {"backward from the end", true, std::nullopt, {5000, 1000, 600, 400}},
+      {"backward from a start, which is on screen", true, 5000, {5000, 1000, 600, 400}},
+      {"backward from just before a start", true, 4999, {1000, 600, 400}},
+      {"backward from the first start", true, 400, {400}},
+      {"backward before every start", true, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeStream stream(c.entries);
+    FakeStream stream(entries);
     ReadPlan plan;
     plan.reverse = c.reverse;
-    SteppingClock clock(c.reverse ? kLatestMediaTime : 0);
+    plan.from = c.from;
+    SteppingClock clock(c.from.value_or(c.reverse ? 0xFFFFFFFFu : 0));
     const Reading reading = readAll(stream, clock, plan);
-    EXPECT_EQ(reading.outcome.end, ReadEnd::beyondClock);
+    EXPECT_EQ(reading.outcome.end, ReadEnd::finished);
+    EXPECT_EQ(reading.outcome.unreachableStarts, 0u);
     EXPECT_EQ(reading.timestamps, c.timestamps);
+    EXPECT_EQ(stream.allocator.released, stream.handed);
   }
 }
 
@@ -132,7 +122,7 @@ TEST(StreamReading, AnswersOutsideTheStreamsContractFailTheReadingAndNoChunkIsKe
          s.seeksBeforeAnswer = 1;
          p.reverse = true;
        },
-       "the stream refused to seek to 501 ms (0x80100001)"},
+       "the stream refused to seek to 4294967295 ms (0x80100001)"},
       {"read failed, with a chunk", [](FakeStream& s, ReadPlan&) { s.readAnswer = kStatusFailure; },
        "reading the stream failed (0x80100001)"},
       {"next time unknown", [](FakeStream& s, ReadPlan&) { s.findAnswer = kStatusFailure; },

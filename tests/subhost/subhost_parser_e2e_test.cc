@@ -108,7 +108,8 @@ TEST(SubhostDump, EveryExampleDeliversWellFormedChunksInTimeOrder) {
 }
 
 // Entries that start before 0 are never due on a media clock that starts at
-// 0: a file that has them delivers fewer chunks than it parses to, and says so.
+// 0: a file that has them delivers fewer chunks than it parses to, and says
+// how many.
 TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
   std::filesystem::path corpus;
   std::vector<testing::CorpusFile> files;
@@ -122,7 +123,12 @@ TEST(SubhostDump, EveryCorpusFileDeliversItsEntriesInTimeOrder) {
     const SubhostRun run = runSubhostWith({"dump", "--format", "json", file});
     ASSERT_EQ(run.status, subhost::kExitSuccess) << run.err;
     const bool unreachable = listed.delivered < listed.parsed;
-    EXPECT_EQ(run.err, unreachable ? std::string("subhost: stream 2: ") + subhost::kUnreachableEntries + "\n" : "");
+    // No two of the corpus's unreachable entries share a start time.
+    EXPECT_EQ(run.err,
+              unreachable
+                  ? "subhost: stream 2: " +
+                        subhost::unreachableNotice(static_cast<std::uint32_t>(listed.parsed - listed.delivered)) + "\n"
+                  : "");
     const std::vector<Chunk> chunks = dumpedChunks(run);
     ASSERT_EQ(chunks.size(), listed.delivered);
     EXPECT_EQ(chunks.front(), (Chunk{listed.first.start, listed.first.duration}));
@@ -204,6 +210,8 @@ TEST(SubhostDump, AHostWithoutTheFormatStillOpensAndShowsTheProbesAnswer) {
   EXPECT_EQ(document["streams"][0]["chunks"].size(), 3u);
 }
 
+// --from keeps the entries on screen at its time and those after it (before
+// it, with --reverse); no row warns of entries beyond the clock's range.
 TEST(SubhostDump, FromAndReverseSeekAndReadInTheirDirection) {
   struct Case {
     const char* name;
@@ -214,8 +222,17 @@ TEST(SubhostDump, FromAndReverseSeekAndReadInTheirDirection) {
       {"from inside the second entry's time", {"--from", "4300"}, {{4200, 2550}, {7000, 2050}}},
       {"from just after the second entry", {"--from", "6800"}, {{7000, 2050}}},
       {"from after the last entry", {"--from", "60000"}, {}},
+      {"from an end, which is still on screen", {"--from", "3500"}, {{1000, 2500}, {4200, 2550}, {7000, 2050}}},
       {"backwards from the end", {"--reverse"}, {{7000, 2050}, {4200, 2550}, {1000, 2500}}},
-      {"backwards from a start", {"--reverse", "--from", "7000"}, {{4200, 2550}, {1000, 2500}}},
+      {"backwards from a start, which is on screen",
+       {"--reverse", "--from", "7000"},
+       {{7000, 2050}, {4200, 2550}, {1000, 2500}}},
+      {"backwards from the first start", {"--reverse", "--from", "1000"}, {{1000, 2500}}},
+      {"backwards from just before it", {"--reverse", "--from", "999"}, {}},
+      {"backwards from 0, the first entry not yet due", {"--reverse", "--from", "0"}, {}},
+      {"backwards from the latest time",
+       {"--reverse", "--from", "4294967295"},
+       {{7000, 2050}, {4200, 2550}, {1000, 2500}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

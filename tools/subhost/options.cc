@@ -161,16 +161,20 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
   dump->add_option("--format", format, "Output format (default text)")
       ->check(CLI::IsMember({"text", "json", "srt", "vtt"}));
   CLI::Option* dumpFrom =
-      dump->add_option("--from", from, "Seek to this time before reading: MS, SECONDS.FRACTION or [HH:]MM:SS[.mmm]")
+      dump->add_option("--from", from,
+                       "Read the entries on screen at this time and those after it (before it, with --reverse): "
+                       "MS, SECONDS.FRACTION or [HH:]MM:SS[.mmm]")
           ->type_name("TIME");
-  dump->add_flag("--reverse", options.reverse, "Read backwards (from the end, or from --from)");
+  dump->add_flag("--reverse", options.reverse, "Read backwards, from the end or from --from");
   dump->add_option("FILE", file, "Path or file URL")->required()->type_name("");
 
   CLI::App* play = app.add_subcommand("play", "Show the subtitles in real time");
   CLI::Option* playSpeed =
       play->add_option("--speed", speed, "Media time per wall-clock time (default 1)")->type_name("FACTOR");
   CLI::Option* playFrom =
-      play->add_option("--from", from, "Start at this time: MS, SECONDS.FRACTION or [HH:]MM:SS[.mmm]")
+      play->add_option("--from", from,
+                       "Start at this time, with the entries on screen then: MS, SECONDS.FRACTION or "
+                       "[HH:]MM:SS[.mmm]")
           ->type_name("TIME");
   play->add_option("FILE", file, "Path or file URL")->required()->type_name("");
 

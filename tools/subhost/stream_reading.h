@@ -28,11 +28,16 @@ using ChunkHandle = std::unique_ptr<MediaChunk, ChunkDisposer>;
 // A copy of the chunk's time stamp, duration and data bytes.
 ChunkRecord copyChunk(MediaChunk& chunk);
 
+// What to read. Without `from`, every entry, from the start or (reverse)
+// from the end. With it, the entries on screen at `from` (from its start to
+// its end, both included) and those after it, or (reverse) before it: reading
+// forwards every entry that ends at or after `from`, reading backwards every
+// entry that starts at or before it.
 struct ReadPlan {
-  // Read backwards: setRate(-1000) first, and seek to `from` or, without
-  // it, to 4294967295 (the end).
+  // Read backwards: setRate(-1000) first, then seek to just after `from` or,
+  // without it, to 4294967295 (the end).
   bool reverse = false;
-  // Seek here (ms) with seekStream before reading.
+  // Milliseconds.
   std::optional<std::uint32_t> from;
   // Hold every chunk until the clock reaches its time stamp (for play).
   bool waitForTimestamps = false;
@@ -40,25 +45,32 @@ struct ReadPlan {
 
 enum class ReadEnd {
   finished,     // the stream reported its end
-  beyondClock,  // entries remain that no media time can reach (see kUnreachableEntries)
+  beyondClock,  // entries remain that no media time can reach (see unreachableNotice)
   failed,       // the stream answered outside its contract; `problem` says how
 };
 
 struct ReadOutcome {
   ReadEnd end = ReadEnd::finished;
   std::string problem;
+  // beyondClock: the number of distinct start times among the entries no
+  // media time reaches (entries that share a start time count once: the
+  // stream shows a host their times, not how many share one).
+  std::uint32_t unreachableStarts = 0;
 };
 
-// Why a read can end with beyondClock: the stream hands out an entry from
-// 500 ms before its start, comparing unsigned times, so an entry that starts
-// after kLatestMediaTime + 500 ms (a negative start among them) is never due.
-inline constexpr const char* kUnreachableEntries =
-    "entries that start after 2147484147 ms (negative start times among them) are never due on a media clock; "
-    "they were not read";
+// The latest start a stream hands out on a media clock: it hands out an
+// entry from 500 ms before its start, comparing unsigned times, so an entry
+// that starts after this (a negative start among them) is never due.
+inline constexpr std::uint32_t kLatestReachableStart = 2147484147u;
+
+// What a reading that ended with beyondClock says: how many start times lie
+// where no media clock reaches, and that their entries were not read.
+std::string unreachableNotice(std::uint32_t unreachableStarts);
 
 // Reads `stream` as `plan` says against `clock`, which must start where the
-// reading starts (the seek time, or 0). Hands a copy of every chunk to
-// `deliver` in the order of delivery.
+// reading starts (`from`, else 0, or reading backwards the clock's latest
+// time). Hands a copy of every chunk the plan covers to `deliver` in the
+// order of delivery; the stream's other chunks are disposed of unseen.
 ReadOutcome readWholeStream(StreamInterface& stream, HostClock& clock, const ReadPlan& plan,
                             const std::function<void(ChunkRecord)>& deliver);
 

@@ -215,7 +215,8 @@ bool openAndActivate(PluginSession& session, const Run& run, const std::string& 
 bool reportEnd(const ReadOutcome& outcome, std::uint64_t streamId, const Console& console) {
   if (outcome.end == ReadEnd::finished) return true;
   console.err << "subhost: stream " << streamId << ": "
-              << (outcome.end == ReadEnd::failed ? outcome.problem : std::string(kUnreachableEntries)) << "\n";
+              << (outcome.end == ReadEnd::failed ? outcome.problem : unreachableNotice(outcome.unreachableStarts))
+              << "\n";
   return outcome.end != ReadEnd::failed;
 }
 
