@@ -3,6 +3,8 @@
 // shared between threads.
 #pragma once
 
+#include <string>
+
 namespace Kelvo::platform {
 
 class DynamicLibrary final {
@@ -13,6 +15,9 @@ class DynamicLibrary final {
   // Windows "/" separates folders as "\" does. On failure the result's
   // loaded() is false.
   static DynamicLibrary load(const char* fileName);
+  // As load(), and on failure `problem` is the system's reason, without the
+  // file's name ("cannot open shared object file: No such file or directory").
+  static DynamicLibrary load(const char* fileName, std::string& problem);
 
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept {

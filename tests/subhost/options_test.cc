@@ -238,9 +238,21 @@ TEST(CommandLine, HelpGoesToStandardOutputAndSucceeds) {
   EXPECT_NE(program.out.find("Usage: subhost [OPTIONS] SUBCOMMAND"), std::string::npos) << program.out;
   EXPECT_EQ(program.err, "");
 
-  const Parsed dump = parse({"dump", "--help"});
-  EXPECT_EQ(dump.commandLine.exitStatus, kExitSuccess);
-  EXPECT_NE(dump.out.find("Usage: subhost dump [OPTIONS] FILE"), std::string::npos) << dump.out;
+  // Each command's help lists its own options and the common ones.
+  for (const char* command : {"probe", "dump", "play"}) {
+    SCOPED_TRACE(command);
+    const Parsed help = parse({command, "--help"});
+    EXPECT_EQ(help.commandLine.exitStatus, kExitSuccess);
+    EXPECT_NE(help.out.find(std::string("Usage: subhost ") + command + " [OPTIONS]"), std::string::npos) << help.out;
+    for (const char* option : {"--codepage NAME", "--override-embedded", "--frame-rate N/D", "--lang CODE[-REGION]",
+                               "--plugin PATH", "--log", "--no-utf8", "--color WHEN"}) {
+      EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+  }
+  // The help states the one rule of --from.
+  EXPECT_NE(parse({"dump", "--help"})
+                .out.find("Read the entries on screen at this time and those after it (before it, with --reverse)"),
+            std::string::npos);
 }
 
 TEST(FrameRate, ReadsPositiveFractionsAndWholeNumbersOnly) {

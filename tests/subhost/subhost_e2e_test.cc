@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus.h"
@@ -73,6 +75,11 @@ TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
        marked,
        "cannot be decoded as no-such-page in place of its byte-order mark; without --override-embedded it opens"},
       {"file URL of a missing file", {}, "file:///nowhere/missing.sub", "the plug-in refused the source"},
+      // Like probe: a host does not open a source whose format it lacks.
+      {"a host without UTF-8",
+       {"--no-utf8"},
+       "examples/basic.sub",
+       "SUB subtitles in a format the host lacks: UTF8 (record size 20, unit size 4, flags 0)"},
   };
   for (const Case& c : cases) {
     for (const char* command : {"dump", "play"}) {
@@ -126,24 +133,37 @@ TEST(SubhostRefusals, OtherFormatsOfTheCorpusAreRefused) {
   EXPECT_GT(refused, 0);
 }
 
+// The line names the module, says why it cannot serve, in the system's words
+// where the system gives them, and how to load another.
 TEST(SubhostModule, AModuleThatCannotServeEndsWithOneLineAndStatusOne) {
+  constexpr std::string_view kHint = "; --plugin PATH loads another\n";
   struct Case {
     const char* name;
     std::string module;
-    std::string message;
+    std::string start;                  // the line up to the reason, or up to the hint
+    std::optional<std::string> reason;  // the system's; empty: any (its words vary)
   };
+  const std::string text = std::string(SUB_PROJECT_DIR) + "/examples/basic.sub";
   const Case cases[] = {
       {"no such module", "/nowhere/libsubcontainer.so",
-       "subhost: cannot load the plug-in module /nowhere/libsubcontainer.so\n"},
+       "subhost: cannot load the plug-in module /nowhere/libsubcontainer.so: ", SUB_MISSING_LIBRARY_REASON},
+      {"a file that is no library", text, "subhost: cannot load the plug-in module " + text + ": ",
+       SUB_NO_LIBRARY_REASON},
       {"a library without the entry", SUB_LOGGING_PATH,
-       std::string("subhost: the module ") + SUB_LOGGING_PATH + " has no _getPlugin\n"},
+       std::string("subhost: the module ") + SUB_LOGGING_PATH + " has no _getPlugin", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SubhostRun run = runSubhostWith({"--plugin", c.module, "dump", "examples/basic.sub"});
     EXPECT_EQ(run.status, subhost::kExitRefused);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.message);
+    if (!c.reason || !c.reason->empty()) {
+      EXPECT_EQ(run.err, c.start + c.reason.value_or("") + std::string(kHint));
+    } else {
+      ASSERT_GT(run.err.size(), c.start.size() + kHint.size());
+      EXPECT_EQ(run.err.substr(0, c.start.size()), c.start);
+      EXPECT_EQ(run.err.substr(run.err.size() - kHint.size()), kHint);
+    }
   }
 }
 
@@ -193,7 +213,7 @@ TEST(SubhostSession, EveryPathClosesTheStreamsDeletesThemAndReleasesTheObjectLas
        {"play", "--speed", "1000000", "a.sub"},
        subhost::kExitSuccess,
        "",
-       "open activate language= close:chunks-back stream-deleted destroyed "},
+       "probe open activate language= close:chunks-back stream-deleted destroyed "},
       {"probe", "", {"probe", "a.sub", "unknown.sub"}, subhost::kExitRefused, "", "probe probe close destroyed "},
       {"no plug-in object",
        "object",
@@ -284,7 +304,7 @@ TEST(SubhostSession, AFailedWriteEndsTheRunSayingWhyAndStillClosesEverything) {
        0,
        {false, "Input/output error"},
        "subhost: cannot write the output: Input/output error\n",
-       "open activate language= close:chunks-back stream-deleted destroyed "},
+       closed},
       {"probe",
        {"probe", "a.sub"},
        3,

@@ -202,14 +202,6 @@ TEST(SubhostProbe, RecognisesTheExamplesAndNamesTheMissingFormat) {
   EXPECT_EQ(lacking.err, "");
 }
 
-TEST(SubhostDump, AHostWithoutTheFormatStillOpensAndShowsTheProbesAnswer) {
-  const SubhostRun run = runSubhostWith({"dump", "--no-utf8", "--format", "json", "examples/basic.sub"});
-  ASSERT_EQ(run.status, subhost::kExitSuccess) << run.err;
-  const auto document = nlohmann::json::parse(run.out);
-  EXPECT_FALSE(document["probe"].get<bool>());
-  EXPECT_EQ(document["streams"][0]["chunks"].size(), 3u);
-}
-
 // --from keeps the entries on screen at its time and those after it (before
 // it, with --reverse); no row warns of entries beyond the clock's range.
 TEST(SubhostDump, FromAndReverseSeekAndReadInTheirDirection) {

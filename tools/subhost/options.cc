@@ -178,7 +178,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& ou
           ->type_name("TIME");
   play->add_option("FILE", file, "Path or file URL")->required()->type_name("");
 
-  for (CLI::App* command : {probe, dump, play}) command->fallthrough();
+  // Each command takes the common options after it too, and its help lists them.
+  for (CLI::App* command : {probe, dump, play}) addCommonOptions(*command, options, frameRate, color);
 
   const auto usageError = [&err](const std::string& message) {
     err << "subhost: " << message << "\nRun 'subhost --help' for the commands and options.\n";

@@ -11,16 +11,19 @@ namespace {
 
 using GetPluginFn = int (*)(PluginHost* host, Plugin** pluginOut);
 
+constexpr const char* kOtherModule = "; --plugin PATH loads another";
+
 // Loads the module and keeps it loaded. Returns _getPlugin, or null.
 GetPluginFn loadModule(const std::string& path, std::string& problem) {
-  platform::DynamicLibrary library = platform::DynamicLibrary::load(path.c_str());
+  std::string reason;
+  platform::DynamicLibrary library = platform::DynamicLibrary::load(path.c_str(), reason);
   if (!library.loaded()) {
-    problem = "cannot load the plug-in module " + path;
+    problem = "cannot load the plug-in module " + path + ": " + reason + kOtherModule;
     return nullptr;
   }
   auto getPlugin = reinterpret_cast<GetPluginFn>(library.find("_getPlugin"));
   if (getPlugin == nullptr) {
-    problem = "the module " + path + " has no _getPlugin";
+    problem = "the module " + path + " has no _getPlugin" + kOtherModule;
     return nullptr;
   }
   keepLoaded(std::move(library));

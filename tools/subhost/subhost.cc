@@ -161,6 +161,15 @@ std::string describeFormat(const StreamFormat& format) {
          std::to_string(format.unitSize) + ", flags " + std::to_string(format.flags) + ")";
 }
 
+// What the probe says of a SUB source whose formats the host lacks.
+std::string lackedFormats(const FormatRecords& missing) {
+  std::string text = "SUB subtitles in a format the host lacks: ";
+  for (std::size_t i = 0; i < missing.records.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + describeFormat(missing.records[i]);
+  }
+  return text;
+}
+
 int runProbe(const Options& options, PluginSession& session, const Console& console) {
   int status = kExitSuccess;
   for (const std::string& file : options.files) {
@@ -182,26 +191,23 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
       console.out << file << ": " << (problem.empty() ? seen : problem) << "\n";
       continue;
     }
-    for (const StreamFormat& format : missing.records) {
-      console.out << file << ": SUB subtitles in a format the host lacks: " << describeFormat(format) << "\n";
-    }
+    console.out << file << ": " << lackedFormats(missing) << "\n";
   }
   return status;
 }
 
-// Opens and activates `file`, named to the plug-in as `url`, whose probe gave
-// `probed` (when not known, the refusal's report probes); on failure reports
-// why and returns false.
+// Probes, opens and activates `file`, named to the plug-in as `url`, as a
+// host does: a source whose format the host lacks is not opened. Gives the
+// probe's answer in `probed`; on failure reports why and returns false.
 bool openAndActivate(PluginSession& session, const Run& run, const std::string& file, const std::string& url,
-                     std::optional<bool> probed) {
+                     bool& probed) {
   const Console& console = run.console;
-  if (!session.open(url)) {
-    if (!probed) {
-      FormatRecords missing;
-      probed = session.probe(url, missing);
-    }
+  FormatRecords missing;
+  probed = session.probe(url, missing);
+  if (!missing.records.empty() || !session.open(url)) {
     if (run.progress != nullptr) run.progress->clear();
-    console.err << "subhost: " << file << ": " << refusal(run, file, url, *probed) << "\n";
+    console.err << "subhost: " << file << ": "
+                << (missing.records.empty() ? refusal(run, file, url, probed) : lackedFormats(missing)) << "\n";
     return false;
   }
   if (!session.activate()) {
@@ -236,8 +242,7 @@ int runDump(const Run& run, PluginSession& session) {
     if (!error) bytes = size;
   }
   progress.opening(file, bytes);
-  FormatRecords missing;
-  const bool probe = session.probe(source, missing);
+  bool probe = false;
   if (!openAndActivate(session, reading, file, source, probe)) return kExitRefused;
 
   ReadPlan plan;
@@ -281,9 +286,8 @@ int runPlay(const Run& run, PluginSession& session) {
   const Options& options = run.options;
   const Console& console = run.console;
   const std::string& file = options.files.front();
-  if (!openAndActivate(session, run, file, toFileUrl(file, console.currentDirectory), std::nullopt)) {
-    return kExitRefused;
-  }
+  bool probed = false;
+  if (!openAndActivate(session, run, file, toFileUrl(file, console.currentDirectory), probed)) return kExitRefused;
   StreamInterface* chosen = nullptr;
   for (StreamInterface* stream : session.streams()) {
     if (chosen == nullptr || stream->streamId == session.selectedStream()) chosen = stream;

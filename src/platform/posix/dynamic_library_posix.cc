@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <cassert>
+#include <string>
 
 #include "platform/dynamic_library.h"
 
@@ -10,6 +11,18 @@ DynamicLibrary DynamicLibrary::load(const char* fileName) {
   // dlopen searches the calling module's RUNPATH ($ORIGIN for the plug-in),
   // so a companion library installed beside the module is found.
   return DynamicLibrary(fileName == nullptr ? nullptr : dlopen(fileName, RTLD_NOW | RTLD_LOCAL));
+}
+
+DynamicLibrary DynamicLibrary::load(const char* fileName, std::string& problem) {
+  dlerror();  // forgets an earlier failure
+  DynamicLibrary library = load(fileName);
+  if (library.loaded()) return library;
+  const char* reason = dlerror();
+  problem = reason != nullptr ? reason : "the loader gave no reason";
+  // The loader names the file first, which the caller knows.
+  const std::string prefix = std::string(fileName != nullptr ? fileName : "") + ": ";
+  if (problem.compare(0, prefix.size(), prefix) == 0) problem.erase(0, prefix.size());
+  return library;
 }
 
 void* DynamicLibrary::find(const char* name) const {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <system_error>
 
 #include "platform/dynamic_library.h"
 
@@ -30,6 +31,19 @@ DynamicLibrary DynamicLibrary::load(const char* fileName) {
     if (c == L'/') c = L'\\';
   }
   return DynamicLibrary(static_cast<void*>(LoadLibraryW(wide.c_str())));
+}
+
+DynamicLibrary DynamicLibrary::load(const char* fileName, std::string& problem) {
+  SetLastError(0);
+  DynamicLibrary library = load(fileName);
+  if (library.loaded()) return library;
+  const DWORD error = GetLastError();
+  problem = error != 0 ? std::system_category().message(static_cast<int>(error)) : "the name is not valid UTF-8";
+  // The system's text ends in a full stop and a line break.
+  while (!problem.empty() && (problem.back() == '\n' || problem.back() == '\r' || problem.back() == '.')) {
+    problem.pop_back();
+  }
+  return library;
 }
 
 void* DynamicLibrary::find(const char* name) const {
