@@ -41,6 +41,10 @@ OutputWrite writeStandardOutput(const char* data, std::size_t size);
 // Whether standard output is an interactive terminal.
 bool standardOutputIsTerminal();
 
+// The width in columns of the terminal that standard output is, or 0 when it
+// is no terminal or the system does not tell.
+int standardOutputColumns();
+
 // Whether standard error is an interactive terminal.
 bool standardErrorIsTerminal();
 

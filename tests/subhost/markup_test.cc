@@ -48,7 +48,22 @@ TEST(Markup, TerminalShowsBoldItalicUnderlineAndColour) {
   };
   for (const MarkupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(markupToTerminal(c.text), c.expected);
+    EXPECT_EQ(markupToTerminal(c.text, true), c.expected);
+  }
+}
+
+// Without colours (NO_COLOR, --color never) the attributes stay.
+TEST(Markup, TerminalWithoutColoursKeepsBoldItalicAndUnderline) {
+  const MarkupCase cases[] = {
+      {"the plug-in's font and bold markup", "<font face=\"Arial\" color=\"#FF0000\"><b>Hi</b></font>",
+       kBold + std::string("Hi") + kNotBold + kReset},
+      {"a coloured font alone sets nothing", "<font color=\"#FF0000\">a<font color=\"#00ff00\">b</font></font>", "ab"},
+      {"italic and underline inside a colour", "<font color=\"#FF0000\"><i>a</i><u>b</u></font>",
+       "\x1b[3ma\x1b[23m\x1b[4mb\x1b[24m" + std::string(kReset)},
+  };
+  for (const MarkupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(markupToTerminal(c.text, false), c.expected);
   }
 }
 

@@ -245,9 +245,12 @@ TEST(OutputFormats, ChunksAreWrittenAsTheyArrive) {
 }
 
 TEST(OutputFormats, PlayedChunksShowTheirTimesAndRenderedText) {
-  const ChunkRecord chunk{61000, 1500, "<b>Hi</b>\nthere"};
-  EXPECT_EQ(formatPlayedChunk(chunk, false), "00:01:01.000 --> 00:01:02.500\nHi\nthere\n\n");
-  EXPECT_EQ(formatPlayedChunk(chunk, true), "00:01:01.000 --> 00:01:02.500\n\x1b[1mHi\x1b[22m\nthere\x1b[0m\n\n");
+  const ChunkRecord chunk{61000, 1500, "<font color=\"#FF0000\"><b>Hi</b>\nthere</font>"};
+  const std::string range = "00:01:01.000 --> 00:01:02.500\n";
+  EXPECT_EQ(formatPlayedChunk(chunk, PlayStyle::plain), range + "Hi\nthere\n\n");
+  EXPECT_EQ(formatPlayedChunk(chunk, PlayStyle::attributes), range + "\x1b[1mHi\x1b[22m\nthere\x1b[0m\n\n");
+  EXPECT_EQ(formatPlayedChunk(chunk, PlayStyle::colours),
+            range + "\x1b[38;2;255;0;0m\x1b[1mHi\x1b[22m\nthere\x1b[39m\x1b[0m\n\n");
 }
 
 }  // namespace

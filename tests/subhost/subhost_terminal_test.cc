@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_files.h"
 #include "terminal_text.h"
 
 namespace Kelvo {
@@ -23,11 +24,16 @@ struct TerminalRun {
 };
 
 // Runs subhost with `arguments` from the project's folder, its standard
-// output a pseudo-terminal in raw mode (so its bytes arrive unchanged), and
-// `environment` ("NAME=value", or "NAME" to remove it) over TERM=xterm.
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+// output a pseudo-terminal `columns` wide in raw mode (so its bytes arrive
+// unchanged), and `environment` ("NAME=value", or "NAME" to remove it) over
+// TERM=xterm.
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                          unsigned short columns = 80) {
   int terminal = -1;
-  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
     termios mode{};
     ::tcgetattr(STDOUT_FILENO, &mode);
@@ -70,6 +76,7 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::
   return run;
 }
 
+using testing::ScreenModel;
 using testing::showsStatusClock;
 using testing::withoutStatusLines;
 
@@ -82,10 +89,11 @@ const std::string kText3 = "After you.";
 
 // The file's white bold text: white as the terminal's own colour, then bold.
 std::string coloured(const std::string& text) { return "\x1b[39m\x1b[1m" + text + "\x1b[22m\x1b[39m\x1b[0m"; }
+// The same without colours.
+std::string bold(const std::string& text) { return "\x1b[1m" + text + "\x1b[22m\x1b[0m"; }
 
 // Each subtitle shown, then cleared: the cursor goes up over its lines.
-std::string shownAndCleared(bool colour) {
-  const auto text = [colour](const std::string& plain) { return colour ? coloured(plain) : plain; };
+std::string shownAndCleared(std::string (*text)(const std::string&)) {
   return kRange1 + text(kText1) + "\n\n\x1b[4A\x1b[J" + kRange2 + text(kText2) + "\n\n\x1b[3A\x1b[J" + kRange3 +
          text(kText3) + "\n\n\x1b[3A\x1b[J";
 }
@@ -95,16 +103,17 @@ TEST(SubhostTerminal, PlayClearsEachSubtitleAndColoursAsAsked) {
     const char* name;
     std::vector<std::string> options;
     std::vector<std::string> environment;
-    bool colour;
+    std::string (*text)(const std::string&);
   };
+  // Without colours, bold stays.
   const Case cases[] = {
-      {"colours by default", {}, {}, true},
-      {"--color=auto", {"--color", "auto"}, {}, true},
-      {"NO_COLOR", {}, {"NO_COLOR=1"}, false},
-      {"an empty NO_COLOR counts as unset", {}, {"NO_COLOR="}, true},
-      {"--color=never", {"--color=never"}, {}, false},
-      {"--color=always over NO_COLOR", {"--color=always"}, {"NO_COLOR=1"}, true},
-      {"no TERM at all", {}, {"TERM"}, true},
+      {"colours by default", {}, {}, coloured},
+      {"--color=auto", {"--color", "auto"}, {}, coloured},
+      {"NO_COLOR", {}, {"NO_COLOR=1"}, bold},
+      {"an empty NO_COLOR counts as unset", {}, {"NO_COLOR="}, coloured},
+      {"--color=never", {"--color=never"}, {}, bold},
+      {"--color=always over NO_COLOR", {"--color=always"}, {"NO_COLOR=1"}, coloured},
+      {"no TERM at all", {}, {"TERM"}, coloured},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,11 +122,43 @@ TEST(SubhostTerminal, PlayClearsEachSubtitleAndColoursAsAsked) {
     arguments.push_back("examples/basic.sub");
     const TerminalRun run = runOnTerminal(arguments, c.environment);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(withoutStatusLines(run.out), shownAndCleared(c.colour));
+    EXPECT_EQ(withoutStatusLines(run.out), shownAndCleared(c.text));
     // The clock is shown while waiting, and the last status line is erased.
     EXPECT_TRUE(showsStatusClock(run.out));
     EXPECT_EQ(run.out.substr(run.out.size() - 4), "\r\x1b[K");
   }
+}
+
+// On a narrow terminal the lines are broken to its width, and every row
+// drawn is cleared again: the screen ends as it began.
+TEST(SubhostTerminal, PlayOnANarrowTerminalClearsEveryRowItDrew) {
+  testing::TempFolder folder;
+  const std::string file =
+      folder
+          .write("long.sub",
+                 "00:00:01.00,00:00:03.00\n"
+                 "<i>A subtitle line much longer than the twenty columns of this terminal</i>[br]and a second\n"
+                 "00:00:02.00,00:00:05.00\n"
+                 "Averyveryverylongwordthatnothingbreaks\n")
+          .string();
+  const TerminalRun run = runOnTerminal({"play", "--speed", "1000000", file}, {}, 20);
+  EXPECT_EQ(run.status, 0) << run.out;
+  // What the screen shows once a subtitle is drawn: its lines broken at
+  // spaces, a word longer than a row within itself.
+  const auto shownUpTo = [&run](std::string_view last) {
+    const std::size_t at = run.out.find(last);
+    ScreenModel screen(20);
+    if (at != std::string::npos) screen.write(run.out.substr(0, at + last.size()));
+    return screen.rows();
+  };
+  EXPECT_EQ(shownUpTo("and a second"),
+            (std::vector<std::string>{"00:00:01.000 -->", "00:00:03.000", "A subtitle line much", "longer than the",
+                                      "twenty columns of", "this terminal", "and a second"}));
+  EXPECT_EQ(shownUpTo("breaks"), (std::vector<std::string>{"00:00:02.000 -->", "00:00:05.000", "Averyveryverylongwor",
+                                                           "dthatnothingbreaks"}));
+  ScreenModel after(20);
+  after.write(run.out);
+  EXPECT_TRUE(after.blank()) << ::testing::PrintToString(after.rows());
 }
 
 // A dumb terminal moves no cursor and shows no colour: each subtitle once,

@@ -146,7 +146,7 @@ std::string colourSequence(const std::optional<Colour>& colour) {
 
 }  // namespace
 
-std::string markupToTerminal(std::string_view text) {
+std::string markupToTerminal(std::string_view text, bool colours) {
   struct Attribute {
     const char* on;
     const char* off;
@@ -162,6 +162,7 @@ std::string markupToTerminal(std::string_view text) {
       continue;
     }
     if (piece.kind == TagKind::font) {
+      if (!colours) continue;
       if (!piece.closing) {
         fonts.push_back(piece.colour);
         if (piece.colour) result += colourSequence(piece.colour);

@@ -8,10 +8,11 @@
 
 namespace Kelvo::subhost {
 
-// Terminal text: bold, italic and underline as their SGR attributes, a font
-// colour "#RRGGBB" as a 24-bit foreground colour (white, "#FFFFFF", as the
-// terminal's default colour); a text that set any attribute ends with a reset.
-std::string markupToTerminal(std::string_view text);
+// Terminal text: bold, italic and underline as their SGR attributes and, when
+// `colours`, a font colour "#RRGGBB" as a 24-bit foreground colour (white,
+// "#FFFFFF", as the terminal's default colour); a text that set any
+// attribute or colour ends with a reset.
+std::string markupToTerminal(std::string_view text, bool colours);
 
 // The text without its tags.
 std::string markupToPlainText(std::string_view text);

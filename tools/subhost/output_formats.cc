@@ -231,9 +231,10 @@ void DumpWriter::drain(std::size_t atLeast) {
   out_.clear();
 }
 
-std::string formatPlayedChunk(const ChunkRecord& chunk, bool terminal) {
-  return timeRange(chunk, '.') + "\n" + (terminal ? markupToTerminal(chunk.text) : markupToPlainText(chunk.text)) +
-         "\n\n";
+std::string formatPlayedChunk(const ChunkRecord& chunk, PlayStyle style) {
+  const std::string text = style == PlayStyle::plain ? markupToPlainText(chunk.text)
+                                                     : markupToTerminal(chunk.text, style == PlayStyle::colours);
+  return timeRange(chunk, '.') + "\n" + text + "\n\n";
 }
 
 }  // namespace Kelvo::subhost

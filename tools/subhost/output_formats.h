@@ -73,8 +73,12 @@ class DumpWriter {
   bool converted_ = false;      // srt, vtt: that stream has been written
 };
 
-// One chunk as `subhost play` shows it: its start and end, then its text for
-// a terminal (markupToTerminal) or without tags, and an empty line.
-std::string formatPlayedChunk(const ChunkRecord& chunk, bool terminal);
+// How `subhost play` shows the markup: as text without tags, as terminal
+// attributes (bold, italic, underline), or as attributes and colours.
+enum class PlayStyle { plain, attributes, colours };
+
+// One chunk as `subhost play` shows it: its start and end, then its text in
+// `style` (markupToTerminal, markupToPlainText), and an empty line.
+std::string formatPlayedChunk(const ChunkRecord& chunk, PlayStyle style);
 
 }  // namespace Kelvo::subhost

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "media_clocks.h"
@@ -14,11 +17,21 @@
 
 namespace Kelvo::subhost {
 
+// `text` (UTF-8 with terminal control sequences, which take no room) with its
+// lines broken to fit `columns` columns: at the last space that fits, else
+// within the word. East Asian wide characters take two columns, combining
+// marks none. Every other character, and every byte that is not UTF-8, one.
+// Requires: columns > 0.
+std::string wrapForTerminal(std::string_view text, int columns);
+
 class PlayScreen {
  public:
-  // Writes to `out`, a terminal; the subtitles' markup as terminal colours
-  // and attributes when `colour`, else as plain text.
-  PlayScreen(std::ostream& out, bool colour) : out_(out), colour_(colour) {}
+  // Writes to `out`, a terminal `columns()` wide (0: unknown, taken as 80),
+  // the subtitles' markup in `style`. The terminal's own line wrapping is off
+  // while the screen draws, so each line it writes takes one row and a redraw
+  // clears exactly what it drew.
+  PlayScreen(std::ostream& out, PlayStyle style, std::function<int()> columns)
+      : out_(out), style_(style), columns_(std::move(columns)) {}
 
   // Shows `chunk` below those still on screen at media time `now`.
   void show(const ChunkRecord& chunk, std::int64_t now);
@@ -42,9 +55,10 @@ class PlayScreen {
   void drawStatus(std::int64_t now);
 
   std::ostream& out_;
-  bool colour_;
+  PlayStyle style_;
+  std::function<int()> columns_;
   std::vector<Shown> shown_;
-  int lines_ = 0;        // lines the subtitles on screen take, the status line's not counted
+  int lines_ = 0;        // rows the subtitles on screen take, the status line's not counted
   bool status_ = false;  // a status line is on screen
 };
 

@@ -301,9 +301,11 @@ int runPlay(const Run& run, PluginSession& session) {
   const bool interactive = console.outIsTerminal && !console.dumbTerminal;
   const bool colour = options.color == ColorMode::always ||
                       (options.color == ColorMode::automatic && interactive && !console.noColorAsked);
+  // Without colours a terminal still shows bold, italic and underline.
+  const PlayStyle style = colour ? PlayStyle::colours : interactive ? PlayStyle::attributes : PlayStyle::plain;
   ReadOutcome outcome;
   if (interactive) {
-    PlayScreen screen(console.out, colour);
+    PlayScreen screen(console.out, style, platform::standardOutputColumns);
     PlayClock clock(options.from.value_or(0), options.speed, screen);
     outcome = readWholeStream(*chosen, clock, plan,
                               [&screen, &clock](ChunkRecord chunk) { screen.show(chunk, clock.getMediaTime()); });
@@ -311,8 +313,8 @@ int runPlay(const Run& run, PluginSession& session) {
     screen.finish();
   } else {
     WallClock clock(options.from.value_or(0), options.speed);
-    outcome = readWholeStream(*chosen, clock, plan, [&console, colour](ChunkRecord chunk) {
-      console.out << formatPlayedChunk(chunk, colour) << std::flush;
+    outcome = readWholeStream(*chosen, clock, plan, [&console, style](ChunkRecord chunk) {
+      console.out << formatPlayedChunk(chunk, style) << std::flush;
     });
   }
   return reportEnd(outcome, chosen->streamId, console) ? kExitSuccess : kExitRefused;

@@ -92,6 +92,12 @@ bool standardOutputIsTerminal() {
   return consoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
+int standardOutputColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) == 0) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
   return consoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
