@@ -95,6 +95,104 @@ TEST(StreamReading, FromKeepsTheEntriesOnScreenThenAndThoseBeyondInTheReadingDir
   }
 }
 
+TEST(StreamReading, ReverseReadsFromTheEndOrFromTheGivenTime) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> from;
+    std::vector<std::uint32_t> timestamps;
+  };
+  const Case cases[] = {
+      {"from the end", std::nullopt, {5000, 600, 400}},
+      {"from a time", 700, {600, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeStream stream(threeEntries());
+    ReadPlan plan;
+    plan.reverse = true;
+    plan.from = c.from;
+    SteppingClock clock(c.from.value_or(0xFFFFFFFFu));
+    const Reading reading = readAll(stream, clock, plan);
+    EXPECT_EQ(reading.outcome.end, ReadEnd::finished);
+    EXPECT_EQ(reading.timestamps, c.timestamps);
+    EXPECT_EQ(stream.getRate(), -1000);
+    EXPECT_EQ(stream.allocator.released, stream.handed);
+  }
+}
+
+TEST(StreamReading, EntriesBeyondTheClocksRangeEndTheReadingWithoutFailingAndAreCounted) {
+  constexpr std::uint32_t kBeyond = kLatestReachableStart + 1;
+  struct Case {
+    const char* name;
+    bool reverse;
+    std::vector<FakeStream::Entry> entries;
+    std::vector<std::uint32_t> timestamps;
+    std::uint32_t unreachableStarts;
+  };
+  const Case cases[] = {
+      {"forward stops before them", false, {{400, 100, "a"}, {kMinus6840, 100, "n"}}, {400}, 1},
+      {"backward skips them", true, {{400, 100, "a"}, {600, 100, "b"}, {kMinus6840, 100, "n"}}, {600, 400}, 1},
+      {"backward with nothing else", true, {{kMinus6840, 100, "n"}, {kMinus6840 + 1, 100, "m"}}, {}, 2},
+      {"the latest reachable start is read",
+       false,
+       {{kLatestReachableStart, 100, "r"}, {kBeyond, 100, "u"}, {kMinus6840, 100, "n"}},
+       {kLatestReachableStart},
+       2},
+      {"entries that share a start count once",
+       true,
+       {{400, 100, "a"}, {kMinus6840, 100, "n"}, {kMinus6840, 200, "m"}},
+       {400},
+       1},
+      {"forward, one at the very end of time", false, {{400, 100, "a"}, {0xFFFFFFFFu, 100, "z"}}, {400}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeStream stream(c.entries);
+    ReadPlan plan;
+    plan.reverse = c.reverse;
+    SteppingClock clock(c.reverse ? kLatestMediaTime : 0);
+    const Reading reading = readAll(stream, clock, plan);
+    EXPECT_EQ(reading.outcome.end, ReadEnd::beyondClock);
+    EXPECT_EQ(reading.outcome.unreachableStarts, c.unreachableStarts);
+    EXPECT_EQ(reading.timestamps, c.timestamps);
+    EXPECT_EQ(stream.allocator.released, stream.handed);
+  }
+}
+
+// Counting them forwards turns the stream round and seeks it backwards.
+TEST(StreamReading, AStreamThatCannotBeCountedBackwardsFailsTheReading) {
+  struct Case {
+    const char* name;
+    void (*breakStream)(FakeStream&);
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"direction refused", [](FakeStream& s) { s.rateAnswer = false; }, "the stream refused to read backwards"},
+      {"seek refused", [](FakeStream& s) { s.seekAnswer = kStatusFailure; },
+       "the stream refused to seek to 4294967295 ms (0x80100001)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeStream stream({{400, 100, "a"}, {kMinus6840, 100, "n"}});
+    c.breakStream(stream);
+    SteppingClock clock(0);
+    const Reading reading = readAll(stream, clock, ReadPlan{});
+    EXPECT_EQ(reading.outcome.end, ReadEnd::failed);
+    EXPECT_EQ(reading.outcome.problem, c.problem);
+    EXPECT_EQ(reading.timestamps, (std::vector<std::uint32_t>{400}));
+    EXPECT_EQ(stream.allocator.released, stream.handed);
+  }
+}
+
+TEST(StreamReading, TheNoticeOfUnreachableEntriesGivesTheirCount) {
+  EXPECT_EQ(unreachableNotice(1),
+            "1 start time lies before 0 or after 2147484147 ms, where no media clock reaches; their entries were not "
+            "read");
+  EXPECT_EQ(unreachableNotice(3),
+            "3 start times lie before 0 or after 2147484147 ms, where no media clock reaches; their entries were not "
+            "read");
+}
+
 TEST(StreamReading, AnswersOutsideTheStreamsContractFailTheReadingAndNoChunkIsKept) {
   struct Case {
     const char* name;

@@ -147,7 +147,8 @@ void PlayScreen::redraw(std::int64_t now) {
   out_ << kWrapOff;
   if (lines_ > 0) out_ << "\x1b[" << lines_ << "A" << kEraseBelow;
   lines_ = 0;
-  const int columns = columns_() > 0 ? columns_() : kAssumedColumns;
+  const int asked = columns_();
+  const int columns = asked > 0 ? asked : kAssumedColumns;
   for (const Shown& each : shown_) {
     const std::string block = wrapForTerminal(formatPlayedChunk(each.chunk, style_), columns);
     lines_ += static_cast<int>(std::count(block.begin(), block.end(), '\n'));

@@ -40,8 +40,9 @@ ReadOutcome countStartsBeyond(StreamInterface& stream, std::uint32_t reach, std:
   ReadOutcome outcome = ended(0);
   for (;;) {
     std::uint32_t found = 0;
-    if (const Status sought = stream.seekStream(below, &found, 0); sought != kStatusOk)
+    if (const Status sought = stream.seekStream(below, &found, 0); sought != kStatusOk) {
       return seekFailure(below, sought);
+    }
     // No entry starts before `below` when the answer does not go down.
     if (found <= reach || found >= below) return outcome;
     outcome = ended(outcome.unreachableStarts + 1);
@@ -117,7 +118,7 @@ ReadOutcome readWholeStream(StreamInterface& stream, HostClock& clock, const Rea
       // start times. Whatever is still not due after that is outside the plan.
       if (unreachable) return ended(*unreachable);
       const auto reach = static_cast<std::uint32_t>(now + kLeadTime);
-      ReadOutcome counted = countStartsBeyond(stream, reach, seekTime.value_or(kEndOfStream));
+      ReadOutcome counted = countStartsBeyond(stream, reach, *seekTime);
       if (counted.end == ReadEnd::failed) return counted;
       unreachable = counted.unreachableStarts;
       continue;
@@ -131,10 +132,10 @@ ReadOutcome readWholeStream(StreamInterface& stream, HostClock& clock, const Rea
     if (due > kLatestMediaTime) {
       // Every entry left starts beyond the clock's range; count them backwards.
       if (!stream.setRate(kBackward)) return failure("the stream refused to read backwards");
-      ReadOutcome counted = countStartsBeyond(stream, kLatestReachableStart, kEndOfStream);
+      const ReadOutcome counted = countStartsBeyond(stream, kLatestReachableStart, kEndOfStream);
+      if (counted.end == ReadEnd::failed) return counted;
       // The one found above counts even when no backward seek can reach it.
-      counted.unreachableStarts = std::max<std::uint32_t>(counted.unreachableStarts, 1);
-      return counted;
+      return ended(std::max<std::uint32_t>(counted.unreachableStarts, 1));
     }
     if (due <= now) return failure("the stream reports nothing due but no later entry");
     clock.advanceTo(due);
