@@ -8,6 +8,7 @@ namespace Kelvo::subhost {
 
 namespace {
 
+constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";    // U+00A0
 constexpr std::string_view kWordJoiner = "\xE2\x81\xA0";  // U+2060, invisible
 
@@ -181,7 +182,6 @@ void appendWebVttText(std::string& result, std::string_view text) {
 // "&quot;". Quotes, backslashes, angle brackets (a style block must not hold
 // "-->") and control characters are escaped as CSS hex escapes.
 std::string cssString(std::string_view face) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   constexpr std::string_view kQuote = "&quot;";
   std::string result = "\"";
   for (std::size_t at = 0; at < face.size(); ++at) {
@@ -208,7 +208,6 @@ std::string cssString(std::string_view face) {
 std::string cueDeclarations(const Piece& font) {
   std::string declarations;
   if (font.colour) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     declarations = "color: #";
     for (const std::uint8_t channel : {font.colour->red, font.colour->green, font.colour->blue}) {
       declarations += kHex[channel >> 4];
