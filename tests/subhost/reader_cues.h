@@ -86,15 +86,19 @@ struct ReadableFile {
   std::vector<std::string> options;  // subhost's options for it
 };
 
-// The examples; those in windows-1251 say so in their names.
-inline std::vector<ReadableFile> exampleFiles() {
+// The examples (those in windows-1251 say so in their names), and a file of
+// texts that readers could take for markup or for the end of a cue.
+inline std::vector<ReadableFile> projectFiles() {
+  const std::filesystem::path project = SUB_PROJECT_DIR;
   std::vector<ReadableFile> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SUB_PROJECT_DIR) / "examples")) {
+  for (const auto& entry : std::filesystem::directory_iterator(project / "examples")) {
     if (entry.path().extension() != ".sub") continue;
     ReadableFile file{"examples/" + entry.path().filename().string(), entry.path(), {}};
     if (file.name.find("cp1251") != std::string::npos) file.options = {"--codepage", "windows-1251"};
     files.push_back(std::move(file));
   }
+  const char* quirks = "tests/subhost/data/reader-quirks.sub";
+  files.push_back(ReadableFile{quirks, project / quirks, {}});
   return files;
 }
 

@@ -1,7 +1,7 @@
 // ffmpeg reads the SubRip that `subhost dump --format srt` writes of every
-// example and corpus file, and finds every chunk of the JSON dump in it: the
-// same number of cues, their times, and their text without the markup.
-// Skipped where ffmpeg is not installed.
+// example and corpus file and of a file of awkward texts, and finds every
+// chunk of the JSON dump in it: the same number of cues, their times, and
+// their text without the markup. Skipped where ffmpeg is not installed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,10 +98,10 @@ void checkWithFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<Read
             << " with a font size\n";
 }
 
-TEST(SubRipReaders, FfmpegTakesEveryExampleWhole) {
+TEST(SubRipReaders, FfmpegTakesTheProjectsFilesWhole) {
   const auto ffmpeg = findOnPath("ffmpeg");
   if (!ffmpeg) GTEST_SKIP() << "ffmpeg is not installed (the Debian package ffmpeg; tools/install-packages ci)";
-  checkWithFfmpeg(*ffmpeg, exampleFiles(), "examples");
+  checkWithFfmpeg(*ffmpeg, projectFiles(), "project files");
 }
 
 TEST(SubRipReaders, FfmpegTakesEveryCorpusFileWhole) {

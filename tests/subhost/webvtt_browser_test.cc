@@ -1,9 +1,10 @@
 // Chromium, headless, loads the WebVTT that `subhost dump --format vtt`
-// writes of every example and corpus file through a <track> on a <video>,
-// and finds every chunk of the JSON dump among the track's cues: the same
-// number, their times, and their text without the markup. A screenshot of a
-// cue over a plain video shows the colour of the file's style. Skipped where
-// Chromium (or, for the screenshot, ffmpeg) is not installed.
+// writes of every example and corpus file and of a file of awkward texts
+// through a <track> on a <video>, and finds every chunk of the JSON dump
+// among the track's cues: the same number, their times, and their text
+// without the markup. A screenshot of a cue over a plain video shows the
+// colour of the file's style. Skipped where Chromium (or, for the
+// screenshot, ffmpeg) is not installed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,10 +127,10 @@ void checkWithChromium(const std::filesystem::path& chromium, const std::vector<
   std::cout << "chromium takes " << whole << " of " << files.size() << " " << what << " whole\n";
 }
 
-TEST(WebVttInABrowser, ChromiumTakesEveryExampleWhole) {
+TEST(WebVttInABrowser, ChromiumTakesTheProjectsFilesWhole) {
   const auto chromium = findOnPath("chromium");
   if (!chromium) GTEST_SKIP() << kNoChromium;
-  checkWithChromium(*chromium, exampleFiles(), "examples");
+  checkWithChromium(*chromium, projectFiles(), "project files");
 }
 
 TEST(WebVttInABrowser, ChromiumTakesEveryCorpusFileWhole) {
