@@ -1,7 +1,9 @@
 // What a reader of subhost's SubRip or WebVTT output should find in it: the
 // cues of the chunks that `subhost dump --format json` prints, and the files
-// whose outputs the reader tests read.
+// whose outputs the reader tests read, dumped by subhost in-process.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "corpus.h"
+#include "exit_status.h"
 #include "markup.h"
+#include "subhost_runner.h"
 
 namespace Kelvo::testing {
 
@@ -100,6 +104,15 @@ inline std::vector<ReadableFile> projectFiles() {
   const char* quirks = "tests/subhost/data/reader-quirks.sub";
   files.push_back(ReadableFile{quirks, project / quirks, {}});
   return files;
+}
+
+// `subhost dump` of `file` in `format`.
+inline std::string dumpOf(const ReadableFile& file, const char* format) {
+  std::vector<std::string> arguments = file.options;
+  arguments.insert(arguments.end(), {"dump", file.path.string(), "--format", format});
+  const SubhostRun run = runSubhostWith(arguments);
+  EXPECT_EQ(run.status, subhost::kExitSuccess) << file.name << ": " << run.err;
+  return run.out;
 }
 
 // The corpus files that open.

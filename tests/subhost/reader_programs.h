@@ -20,6 +20,11 @@
 
 namespace Kelvo::testing {
 
+// Why a reader test is skipped.
+constexpr const char* kNoFfmpeg = "ffmpeg is not installed (the Debian package ffmpeg; tools/install-packages ci)";
+constexpr const char* kNoChromium =
+    "chromium is not installed (the Debian package chromium; tools/install-packages ci)";
+
 // The program called `name` on PATH, or nothing.
 inline std::optional<std::filesystem::path> findOnPath(std::string_view name) {
   const char* path = std::getenv("PATH");

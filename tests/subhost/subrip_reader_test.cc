@@ -8,10 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "exit_status.h"
 #include "reader_cues.h"
 #include "reader_programs.h"
-#include "subhost_runner.h"
 #include "temp_files.h"
 
 namespace Kelvo::testing {
@@ -72,21 +70,13 @@ void checkWithFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<Read
   std::size_t sized = 0;
   for (const ReadableFile& file : files) {
     SCOPED_TRACE(file.name);
-    std::vector<std::string> arguments = file.options;
-    arguments.insert(arguments.end(), {"dump", file.path.string(), "--format"});
-    arguments.push_back("json");
-    const SubhostRun json = runSubhostWith(arguments);
-    arguments.back() = "srt";
-    const SubhostRun srt = runSubhostWith(arguments);
-    ASSERT_EQ(json.status, subhost::kExitSuccess) << json.err;
-    ASSERT_EQ(srt.status, subhost::kExitSuccess) << srt.err;
-    const std::string written = folder.write("dump.srt", srt.out).string();
+    const std::string written = folder.write("dump.srt", dumpOf(file, "srt")).string();
 
     // The "text" encoder writes each cue's text without its styles.
     const auto plain = ffmpegOutput(ffmpeg, {"-i", written, "-c:s", "text", "-f", "srt", "-"});
     const auto ass = ffmpegOutput(ffmpeg, {"-i", written, "-f", "ass", "-"});
     if (!plain || !ass) continue;
-    const std::vector<Cue> expected = expectedCues(json.out);
+    const std::vector<Cue> expected = expectedCues(dumpOf(file, "json"));
     const std::vector<Cue> cues = subRipCues(*plain);
     EXPECT_EQ(cues, expected);
     const bool sizes = ass->find("\\fs") != std::string::npos;
@@ -100,13 +90,13 @@ void checkWithFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<Read
 
 TEST(SubRipReaders, FfmpegTakesTheProjectsFilesWhole) {
   const auto ffmpeg = findOnPath("ffmpeg");
-  if (!ffmpeg) GTEST_SKIP() << "ffmpeg is not installed (the Debian package ffmpeg; tools/install-packages ci)";
+  if (!ffmpeg) GTEST_SKIP() << kNoFfmpeg;
   checkWithFfmpeg(*ffmpeg, projectFiles(), "project files");
 }
 
 TEST(SubRipReaders, FfmpegTakesEveryCorpusFileWhole) {
   const auto ffmpeg = findOnPath("ffmpeg");
-  if (!ffmpeg) GTEST_SKIP() << "ffmpeg is not installed (the Debian package ffmpeg; tools/install-packages ci)";
+  if (!ffmpeg) GTEST_SKIP() << kNoFfmpeg;
   std::filesystem::path corpus;
   std::vector<CorpusFile> manifest;
   SUB_REQUIRE_CORPUS_FILES(corpus, manifest);

@@ -10,18 +10,12 @@
 #include <chrono>
 #include <iostream>
 
-#include "exit_status.h"
 #include "reader_cues.h"
 #include "reader_programs.h"
-#include "subhost_runner.h"
 #include "temp_files.h"
 
 namespace Kelvo::testing {
 namespace {
-
-constexpr const char* kNoChromium =
-    "chromium is not installed (the Debian package chromium; tools/install-packages ci)";
-constexpr const char* kNoFfmpeg = "ffmpeg is not installed (the Debian package ffmpeg; tools/install-packages ci)";
 
 // Runs Chromium once over the page `page` in `folder`, with a profile of its
 // own there, and `extra` options. Without the options that keep it off the
@@ -44,15 +38,6 @@ ProgramRun runChromium(const std::filesystem::path& chromium, const TempFolder& 
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back("file://" + (folder.path() / page).string());
   return runProgram(arguments, std::chrono::seconds(180));
-}
-
-// `subhost dump` of `file` in `format`.
-std::string dumpOf(const ReadableFile& file, const char* format) {
-  std::vector<std::string> arguments = file.options;
-  arguments.insert(arguments.end(), {"dump", file.path.string(), "--format", format});
-  const SubhostRun run = runSubhostWith(arguments);
-  EXPECT_EQ(run.status, subhost::kExitSuccess) << file.name << ": " << run.err;
-  return run.out;
 }
 
 // A page with a video per file, its track the file's WebVTT (fN.vtt), and a
@@ -143,7 +128,8 @@ TEST(WebVttInABrowser, ChromiumTakesEveryCorpusFileWhole) {
 }
 
 // multiline-utf8.sub's style is cyan ("[COLF]&H00FFFF"); its first cue runs
-// from 0.5 s to 2 s. The video is dark grey, which no cue draws.
+// from 0.5 s to 2 s. The video is dark grey, which no cue draws; the cue's box
+// is Chromium's 80 % black over it.
 TEST(WebVttInABrowser, ChromiumDrawsACueInItsStylesColour) {
   const auto chromium = findOnPath("chromium");
   if (!chromium) GTEST_SKIP() << kNoChromium;
@@ -163,26 +149,38 @@ TEST(WebVttInABrowser, ChromiumDrawsACueInItsStylesColour) {
 <video src="plain.webm" muted><track kind="subtitles" default src="cue.vtt"></video>
 <script>
 const video = document.querySelector('video');
-video.addEventListener('loadeddata', () => { video.currentTime = 1; });
+video.addEventListener('loadedmetadata', () => { video.currentTime = 1; });
 </script>
 )");
+  // On a busy machine Chromium may shoot the page before it has drawn the
+  // video's frame and the cue: a shot without them is taken again.
   const std::string shot = (folder.path() / "shot.png").string();
-  const ProgramRun run = runChromium(*chromium, folder, "shot.html",
-                                     {"--window-size=640,360", "--hide-scrollbars", "--screenshot=" + shot});
-  ASSERT_EQ(run.status, 0) << (run.timedOut ? "chromium ran out of time\n" : "") << run.err;
-  const ProgramRun pixels =
-      runProgram({ffmpeg->string(), "-nostdin", "-v", "error", "-i", shot, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-                 std::chrono::seconds(60));
-  ASSERT_EQ(pixels.status, 0) << pixels.err;
-  ASSERT_EQ(pixels.out.size(), 640u * 360u * 3u);
-  std::size_t cyan = 0;
+  constexpr std::size_t kHalf = 640 * 360 / 2;
+  constexpr std::size_t kBox = 1000;  // pixels at least, for two lines of text
   std::size_t grey = 0;
-  for (std::size_t at = 0; at < pixels.out.size(); at += 3) {
-    const std::string_view pixel(pixels.out.data() + at, 3);
-    cyan += pixel == std::string_view("\x00\xFF\xFF", 3) ? 1 : 0;
-    grey += pixel == "\x40\x40\x40" ? 1 : 0;
+  std::size_t box = 0;
+  std::size_t cyan = 0;
+  for (int attempt = 1; attempt <= 3 && (grey <= kHalf || box < kBox); ++attempt) {
+    SCOPED_TRACE(attempt);
+    const ProgramRun run = runChromium(*chromium, folder, "shot.html",
+                                       {"--window-size=640,360", "--hide-scrollbars", "--screenshot=" + shot});
+    ASSERT_EQ(run.status, 0) << (run.timedOut ? "chromium ran out of time\n" : "") << run.err;
+    const ProgramRun pixels = runProgram(
+        {ffmpeg->string(), "-nostdin", "-v", "error", "-y", "-i", shot, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+        std::chrono::seconds(60));
+    ASSERT_EQ(pixels.status, 0) << pixels.err;
+    ASSERT_EQ(pixels.out.size(), 640u * 360u * 3u);
+    grey = box = cyan = 0;
+    for (std::size_t at = 0; at < pixels.out.size(); at += 3) {
+      const std::string_view pixel(pixels.out.data() + at, 3);
+      grey += pixel == "\x40\x40\x40" ? 1 : 0;
+      box += pixel == "\x0D\x0D\x0D" ? 1 : 0;
+      cyan += pixel == std::string_view("\x00\xFF\xFF", 3) ? 1 : 0;
+    }
+    std::filesystem::remove(shot);
   }
-  EXPECT_GT(grey, 640u * 360u / 2) << "the video is not on the page";
+  EXPECT_GT(grey, kHalf) << "the video is not on the page";
+  EXPECT_GE(box, kBox) << "no cue on the video";
   EXPECT_GE(cyan, 50u) << "the cue is not drawn in its style's colour";
 }
 
