@@ -58,8 +58,8 @@ inline std::string readAll(std::FILE* file) {
 }  // namespace reader_detail
 
 // Runs `arguments` (the program first, found on PATH) with standard input
-// empty, and captures what it writes. A run past `limit` is killed, with the
-// processes it started (its process group).
+// empty, and captures what it writes. A run past `limit` is killed; so are
+// the processes it started (its process group) that outlive it.
 inline ProgramRun runProgram(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
   ProgramRun run;
   std::FILE* out = std::tmpfile();
@@ -84,18 +84,21 @@ inline ProgramRun runProgram(const std::vector<std::string>& arguments, std::chr
     _exit(127);
   }
   if (child > 0) {
+    setpgid(child, child);  // as the child does, whichever comes first
+    // The child is reaped only after its group is killed, so that the
+    // group's id cannot have passed to other processes by then.
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    const auto ended = [child] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (ended == 0) {
-      run.timedOut = true;
-      kill(-child, SIGKILL);
-      waitpid(child, &status, 0);
-    }
-    kill(-child, SIGKILL);  // what it started and left behind
+    run.timedOut = !ended();
+    kill(-child, SIGKILL);  // on time out, or what it started and left behind
+    int status = 0;
+    waitpid(child, &status, 0);
     if (!run.timedOut && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = reader_detail::readAll(out);
     run.err = reader_detail::readAll(err);
