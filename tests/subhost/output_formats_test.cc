@@ -180,12 +180,12 @@ TEST(OutputFormats, JsonIsWrittenAsNlohmannJsonWritesTheWholeDocument) {
   }
 }
 
-TEST(OutputFormats, SubRipNumbersTheSelectedStreamsChunksAndKeepsTheMarkup) {
+TEST(OutputFormats, SubRipNumbersTheSelectedStreamsChunksAsReadersTakeThem) {
   EXPECT_EQ(formatAsSrt(sampleDump()),
             "1\n"
             "00:00:00,500 --> 00:00:01,500\n"
             "<font color=\"#FFFFFF\">one\n"
-            " \n"
+            "\xC2\xA0\n"
             "three</font>\n"
             "\n"
             "2\n"
@@ -194,17 +194,27 @@ TEST(OutputFormats, SubRipNumbersTheSelectedStreamsChunksAndKeepsTheMarkup) {
             "\n");
 }
 
-TEST(OutputFormats, WebVttConvertsTheSelectedStreamsMarkup) {
+TEST(OutputFormats, WebVttStylesTheSelectedStreamsCuesFromItsFirstChunk) {
   EXPECT_EQ(formatAsWebVtt(sampleDump()),
             "WEBVTT\n"
             "\n"
+            "STYLE\n"
+            "::cue(.font1) { color: #FFFFFF; }\n"
+            "\n"
             "00:00:00.500 --> 00:00:01.500\n"
-            "one\n"
+            "<c.font1>one\n"
             " \n"
-            "three\n"
+            "three</c>\n"
             "\n"
             "1193:02:47.000 --> 00:00:00.704\n"
             "Fish &amp; <i>chips</i>\n"
+            "\n");
+  // A style first seen after the first cue has no class: its text is plain.
+  DumpRecord dump = sampleDump();
+  dump.streams[1].chunks[1].text = "<font color=\"#FF0000\">red</font> <font color=\"#FFFFFF\">white</font>";
+  EXPECT_EQ(formatAsWebVtt(dump).substr(formatAsWebVtt(sampleDump()).find("1193")),
+            "1193:02:47.000 --> 00:00:00.704\n"
+            "red <c.font1>white</c>\n"
             "\n");
 }
 

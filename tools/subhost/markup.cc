@@ -8,7 +8,11 @@ namespace Kelvo::subhost {
 
 namespace {
 
-enum class TagKind { bold, italic, underline, font };
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";    // U+00A0
+constexpr std::string_view kWordJoiner = "\xE2\x81\xA0";  // U+2060, invisible
+
+enum class TagKind { bold, italic, underline, strike, font };
 
 struct Colour {
   std::uint8_t red;
@@ -22,7 +26,9 @@ struct Piece {
   bool isTag = false;
   TagKind kind = TagKind::bold;
   bool closing = false;
-  std::optional<Colour> colour;  // an opening font tag's "#RRGGBB" colour
+  std::string_view face;         // an opening font tag's face attribute, as written
+  std::string_view colourValue;  // its color attribute, as written
+  std::optional<Colour> colour;  // that attribute when it is "#RRGGBB"
 };
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -68,8 +74,9 @@ std::optional<Colour> parseColour(std::string_view value) {
 
 // The attributes of a font tag, `text` starting after "<font" and running to
 // the end of the marked-up text: ` name="value"` pairs, then ">". Returns the
-// tag's length from "<font" to ">" and its colour, or nothing when malformed.
-std::optional<std::size_t> readFontAttributes(std::string_view text, std::optional<Colour>& colour) {
+// tag's length from "<font" to ">", and sets the face and colour of `tag`;
+// nothing when malformed.
+std::optional<std::size_t> readFontAttributes(std::string_view text, Piece& tag) {
   std::size_t at = 0;
   for (;;) {
     const std::size_t start = at;
@@ -83,7 +90,13 @@ std::optional<std::size_t> readFontAttributes(std::string_view text, std::option
     at += 2;
     const std::size_t valueEnd = text.find('"', at);
     if (valueEnd == std::string_view::npos) return std::nullopt;
-    if (isWord(name, "color")) colour = parseColour(text.substr(at, valueEnd - at));
+    const std::string_view value = text.substr(at, valueEnd - at);
+    if (isWord(name, "color")) {
+      tag.colourValue = value;
+      tag.colour = parseColour(value);
+    } else if (isWord(name, "face")) {
+      tag.face = value;
+    }
     at = valueEnd + 1;
   }
 }
@@ -94,8 +107,10 @@ std::optional<std::pair<Piece, std::size_t>> readTag(std::string_view text) {
     std::string_view open;
     std::string_view close;
     TagKind kind;
-  } kSimpleTags[] = {
-      {"<b>", "</b>", TagKind::bold}, {"<i>", "</i>", TagKind::italic}, {"<u>", "</u>", TagKind::underline}};
+  } kSimpleTags[] = {{"<b>", "</b>", TagKind::bold},
+                     {"<i>", "</i>", TagKind::italic},
+                     {"<u>", "</u>", TagKind::underline},
+                     {"<s>", "</s>", TagKind::strike}};
   Piece piece;
   piece.isTag = true;
   for (const auto& tag : kSimpleTags) {
@@ -112,7 +127,7 @@ std::optional<std::pair<Piece, std::size_t>> readTag(std::string_view text) {
   }
   constexpr std::string_view kFontOpen = "<font";
   if (!startsWithWord(text, kFontOpen)) return std::nullopt;
-  const auto length = readFontAttributes(text.substr(kFontOpen.size()), piece.colour);
+  const auto length = readFontAttributes(text.substr(kFontOpen.size()), piece);
   if (!length) return std::nullopt;
   return std::pair{piece, kFontOpen.size() + *length};
 }
@@ -136,6 +151,77 @@ std::vector<Piece> scan(std::string_view text) {
   return pieces;
 }
 
+// Appends a bold, italic, underline or strike tag in lower case.
+void appendSimpleTag(std::string& result, const Piece& tag) {
+  static constexpr std::string_view kNames[] = {"b", "i", "u", "s"};  // by TagKind
+  result += tag.closing ? "</" : "<";
+  result += kNames[static_cast<int>(tag.kind)];
+  result += '>';
+}
+
+// Text in WebVTT cue text, where "&", "<" and ">" are markup.
+void appendWebVttText(std::string& result, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      default:
+        result += c;
+    }
+  }
+}
+
+// A font face as a CSS string. The plug-in writes a double quote in a face as
+// "&quot;". Quotes, backslashes, angle brackets (a style block must not hold
+// "-->") and control characters are escaped as CSS hex escapes.
+std::string cssString(std::string_view face) {
+  constexpr std::string_view kQuote = "&quot;";
+  std::string result = "\"";
+  for (std::size_t at = 0; at < face.size(); ++at) {
+    char c = face[at];
+    if (face.substr(at, kQuote.size()) == kQuote) {
+      c = '"';
+      at += kQuote.size() - 1;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || c == '<' || c == '>' || byte < 0x20 || byte == 0x7F) {
+      result += '\\';
+      if (byte >= 0x10) result += kHex[byte >> 4];
+      result += kHex[byte & 0xF];
+      result += ' ';
+    } else {
+      result += c;
+    }
+  }
+  return result + "\"";
+}
+
+// The CSS declarations of an opening font tag's colour and face, or empty
+// when it has neither (a colour that is not "#RRGGBB" is none).
+std::string cueDeclarations(const Piece& font) {
+  std::string declarations;
+  if (font.colour) {
+    declarations = "color: #";
+    for (const std::uint8_t channel : {font.colour->red, font.colour->green, font.colour->blue}) {
+      declarations += kHex[channel >> 4];
+      declarations += kHex[channel & 0xF];
+    }
+    declarations += ";";
+  }
+  if (!font.face.empty()) {
+    if (!declarations.empty()) declarations += ' ';
+    declarations += "font-family: " + cssString(font.face) + ";";
+  }
+  return declarations;
+}
+
 std::string colourSequence(const std::optional<Colour>& colour) {
   // White, the colour most files give, is the terminal's own text colour:
   // white itself would vanish on a light background.
@@ -152,7 +238,8 @@ std::string markupToTerminal(std::string_view text, bool colours) {
     const char* off;
     int depth = 0;
   };
-  Attribute attributes[] = {{"\x1b[1m", "\x1b[22m"}, {"\x1b[3m", "\x1b[23m"}, {"\x1b[4m", "\x1b[24m"}};
+  Attribute attributes[] = {
+      {"\x1b[1m", "\x1b[22m"}, {"\x1b[3m", "\x1b[23m"}, {"\x1b[4m", "\x1b[24m"}, {"\x1b[9m", "\x1b[29m"}};
   std::vector<std::optional<Colour>> fonts;  // the colour of every open font tag, innermost last
   std::string result;
   bool styled = false;
@@ -196,35 +283,86 @@ std::string markupToPlainText(std::string_view text) {
   return result;
 }
 
-std::string markupToWebVtt(std::string_view text) {
-  static constexpr const char* kNames[] = {"b", "i", "u"};
+std::string markupToSubRip(std::string_view text) {
   std::string result;
+  std::vector<bool> fontsWritten;  // per open font tag, innermost last
+  bool lineShown = false;          // the line so far holds more than white space
   for (const Piece& piece : scan(text)) {
-    if (piece.isTag) {
-      if (piece.kind != TagKind::font) {
-        result += piece.closing ? "</" : "<";
-        result += kNames[static_cast<int>(piece.kind)];
-        result += '>';
+    if (!piece.isTag) {
+      for (const char c : piece.text) {
+        if (c == '\n') {
+          if (!lineShown) result += kNoBreakSpace;
+          lineShown = false;
+        } else if (c != ' ' && c != '\t') {
+          lineShown = true;
+        }
+        result += c;
+        if (c == '<' || c == '{') result += kWordJoiner;
       }
-      continue;
+    } else if (piece.kind != TagKind::font) {
+      appendSimpleTag(result, piece);
+    } else if (!piece.closing) {
+      fontsWritten.push_back(!piece.face.empty() || !piece.colourValue.empty());
+      if (!fontsWritten.back()) continue;
+      result += "<font";
+      if (!piece.face.empty()) result.append(" face=\"").append(piece.face).append("\"");
+      if (!piece.colourValue.empty()) result.append(" color=\"").append(piece.colourValue).append("\"");
+      result += '>';
+    } else if (!fontsWritten.empty()) {
+      if (fontsWritten.back()) result += "</font>";
+      fontsWritten.pop_back();
     }
-    for (const char c : piece.text) {
-      switch (c) {
-        case '&':
-          result += "&amp;";
-          break;
-        case '<':
-          result += "&lt;";
-          break;
-        case '>':
-          result += "&gt;";
-          break;
-        default:
-          result += c;
-      }
+  }
+  if (!lineShown) result += kNoBreakSpace;
+  return result;
+}
+
+void WebVttStyles::addStylesOf(std::string_view text) {
+  for (const Piece& piece : scan(text)) {
+    if (!piece.isTag || piece.kind != TagKind::font || piece.closing) continue;
+    std::string declarations = cueDeclarations(piece);
+    if (!declarations.empty() && !classOf(declarations)) declarations_.push_back(std::move(declarations));
+  }
+}
+
+std::string WebVttStyles::styleBlock() const {
+  if (declarations_.empty()) return "";
+  std::string block = "STYLE\n";
+  for (std::size_t i = 0; i < declarations_.size(); ++i) {
+    block += "::cue(." + className(i) + ") { " + declarations_[i] + " }\n";
+  }
+  return block + "\n";
+}
+
+std::string WebVttStyles::cueText(std::string_view text) const {
+  std::string result;
+  std::vector<bool> spans;  // per open font tag, innermost last: whether it opened a span
+  for (const Piece& piece : scan(text)) {
+    if (!piece.isTag) {
+      appendWebVttText(result, piece.text);
+    } else if (piece.kind == TagKind::strike) {
+      continue;  // WebVTT has no struck-out text
+    } else if (piece.kind != TagKind::font) {
+      appendSimpleTag(result, piece);
+    } else if (!piece.closing) {
+      const auto index = classOf(cueDeclarations(piece));
+      spans.push_back(index.has_value());
+      if (index) result += "<c." + className(*index) + ">";
+    } else if (!spans.empty()) {
+      if (spans.back()) result += "</c>";
+      spans.pop_back();
     }
   }
   return result;
 }
+
+std::optional<std::size_t> WebVttStyles::classOf(const std::string& declarations) const {
+  for (std::size_t i = 0; i < declarations_.size(); ++i) {
+    if (declarations_[i] == declarations) return i;
+  }
+  return std::nullopt;
+}
+
+std::string WebVttStyles::className(std::size_t index) { return "font" + std::to_string(index + 1); }
 
 }  // namespace Kelvo::subhost

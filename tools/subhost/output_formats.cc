@@ -18,7 +18,8 @@ std::string timeRange(const ChunkRecord& chunk, char separator) {
   return formatClockTime(chunk.timestamp, separator) + " --> " + formatClockTime(endOf(chunk), separator);
 }
 
-// A cue ends at an empty line, so an empty line inside a text keeps one space.
+// A WebVTT cue ends at an empty line, so an empty line inside a text keeps
+// one space.
 std::string withoutEmptyLines(const std::string& text) {
   std::string result;
   std::size_t lineStart = 0;
@@ -188,12 +189,15 @@ void DumpWriter::addChunk(const ChunkRecord& chunk) {
       break;
     case DumpFormat::srt:
       if (!converting_) return;
-      out_ +=
-          std::to_string(chunkCount_) + "\n" + timeRange(chunk, ',') + "\n" + withoutEmptyLines(chunk.text) + "\n\n";
+      out_ += std::to_string(chunkCount_) + "\n" + timeRange(chunk, ',') + "\n" + markupToSubRip(chunk.text) + "\n\n";
       break;
     case DumpFormat::vtt:
       if (!converting_) return;
-      out_ += timeRange(chunk, '.') + "\n" + withoutEmptyLines(markupToWebVtt(chunk.text)) + "\n\n";
+      if (chunkCount_ == 1) {
+        webVttStyles_.addStylesOf(chunk.text);
+        out_ += webVttStyles_.styleBlock();
+      }
+      out_ += timeRange(chunk, '.') + "\n" + withoutEmptyLines(webVttStyles_.cueText(chunk.text)) + "\n\n";
       break;
   }
   drain(kPieceBytes);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chunk_record.h"
+#include "markup.h"
 #include "options.h"
 
 namespace Kelvo::subhost {
@@ -39,9 +40,14 @@ std::string formatClockTime(std::uint32_t milliseconds, char separator = '.');
 //     indented by two spaces; bytes that are not UTF-8 become U+FFFD in the
 //     JSON strings.
 //   srt: the selected stream (the first when begin() was told that none is)
-//     as SubRip: the markup is kept, since SubRip readers take font and bold
-//     tags. The other streams' chunks are dropped.
-//   vtt: the same stream as WebVTT (markupToWebVtt).
+//     as SubRip, its markup as readers take it (markupToSubRip). The other
+//     streams' chunks are dropped.
+//   vtt: the same stream as WebVTT (WebVttStyles). The styles of the
+//     stream's first chunk become the classes of a STYLE block before its
+//     cue: the plug-in wraps every chunk of a file in the same style, its
+//     header's, so these are the stream's. A font tag first seen in a later
+//     chunk (one that a file wrote into its text) has no class, and its text
+//     is written without a span.
 class DumpWriter {
  public:
   static constexpr std::size_t kPieceBytes = 1 << 16;
@@ -71,6 +77,7 @@ class DumpWriter {
   std::size_t chunkCount_ = 0;  // of the current stream
   bool converting_ = false;     // srt, vtt: the current stream is the one written
   bool converted_ = false;      // srt, vtt: that stream has been written
+  WebVttStyles webVttStyles_;   // vtt: the classes of the style block
 };
 
 // How `subhost play` shows the markup: as text without tags, as terminal
