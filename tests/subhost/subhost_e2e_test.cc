@@ -82,8 +82,6 @@ TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
        marked,
        "cannot be decoded as no-such-page in place of its byte-order mark; without --override-embedded it opens"},
       {"file URL of a missing file", {}, "file:///nowhere/missing.sub", "no such file"},
-      // The host cannot look into a file of another host.
-      {"file URL of another host", {}, "file://example.org/a.sub", "the plug-in refused the source"},
       {"prose before the header",
        {},
        prose,

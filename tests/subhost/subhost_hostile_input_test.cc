@@ -322,6 +322,11 @@ TEST(HostileInput, UrlsThatNameNoLocalFileAreRefused) {
   subhost::FormatRecords missing;
   EXPECT_TRUE(session->probe(url, missing));
   EXPECT_TRUE(session->open(url));
+  // The host cannot look into a file of another host either.
+  const std::string otherHost = "file://example.org" + path;
+  const SubhostRun run = runSubhostWith({"dump", otherHost});
+  EXPECT_EQ(run.status, subhost::kExitRefused);
+  EXPECT_EQ(run.err, "subhost: " + otherHost + ": the plug-in refused the source\n");
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ std::optional<std::filesystem::path> localPathOfFileUrl(std::string_view url) {
   const std::string decoded = percentDecode(rest);
   // "/C:/a.sub", the form toFileUrl gives a path with a drive, is absolute
   // only without its first "/"; a POSIX path keeps it.
-  std::filesystem::path path = pathFromUtf8(decoded);
-  if (!path.is_absolute()) path = pathFromUtf8(std::string_view(decoded).substr(1));
-  return path;
+  const std::filesystem::path path = pathFromUtf8(decoded);
+  const std::filesystem::path withoutSlash = pathFromUtf8(std::string_view(decoded).substr(1));
+  return !path.is_absolute() && withoutSlash.is_absolute() ? withoutSlash : path;
 }
 
 std::string percentEncodePath(std::string_view path) {
