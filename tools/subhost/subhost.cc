@@ -130,7 +130,7 @@ bool opensWith(const Run& run, const std::string& url, std::optional<std::string
 }
 
 // Why the plug-in refused the text of the local file at `path`, which it
-// could read and decode: from how the text begins, read as the plug-in reads
+// could read: from how the text begins, read as the plug-in reads
 // it as far as the host can without decoding, and from `probed`, whether the
 // plug-in's probe saw a SUB time line in it.
 std::string textProblem(const Run& run, const std::filesystem::path& path, bool probed) {
@@ -166,10 +166,9 @@ std::string refusal(const Run& run, const std::string& file, const std::string& 
   }
   const std::optional<std::string>& codepage = run.options.codepage;
   if (run.options.overrideEmbedded && opensWith(run, url, codepage)) {
-    return (codepage ? "cannot be decoded as " + *codepage + " in place of its byte-order mark"
-                     : std::string("cannot be decoded without its byte-order mark, and no --codepage names its "
-                                   "encoding")) +
-           "; without --override-embedded it opens";
+    const std::string how = codepage ? "as " + *codepage + " in place of its byte-order mark"
+                                     : "without its byte-order mark, and no --codepage names its encoding";
+    return "cannot be decoded " + how + "; without --override-embedded it opens";
   }
   if (codepage && opensWith(run, url, std::nullopt)) {
     return "cannot be decoded as " + *codepage +
