@@ -69,7 +69,7 @@ struct FileCase {
 // reports too in place of what it saw.
 bool isFileProblem(const std::string& why) {
   return why == "no such file" || why == "is a directory" || why == "not a regular file" ||
-         why.starts_with("cannot be read: ");
+         why == "the file is empty" || why.starts_with("cannot be read: ");
 }
 
 // The chunks of the one stream that `dump --format json` printed.
