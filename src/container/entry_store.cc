@@ -28,7 +28,29 @@ void EntryStore::add(std::uint32_t start, std::uint32_t duration, std::uint32_t 
   records.push_back(EntryRecord{start, duration, offset, length});
 }
 
+namespace {
+
+// An end before the start makes end - start wrap to 2^31 or more.
+bool endsBeforeStart(const EntryRecord& record) { return static_cast<std::int32_t>(record.duration) < 0; }
+
+}  // namespace
+
+void EntryStore::settleUnendedEntries() {
+  if (std::none_of(records.begin(), records.end(), endsBeforeStart)) return;
+  std::vector<std::uint32_t> starts;
+  starts.reserve(records.size());
+  for (const EntryRecord& record : records) starts.push_back(record.start);
+  std::sort(starts.begin(), starts.end());
+  for (EntryRecord& record : records) {
+    if (!endsBeforeStart(record)) continue;
+    const auto later = std::upper_bound(starts.begin(), starts.end(), record.start);
+    record.duration =
+        later == starts.end() ? kLongestUnendedDuration : std::min(*later - record.start, kLongestUnendedDuration);
+  }
+}
+
 void EntryStore::finish() {
+  settleUnendedEntries();
   EntryTimes times(records);
   if (!times.inOrder()) {
     // Sorted a copy first: a failure to record the times leaves the order alone.

@@ -42,10 +42,25 @@ class EntryStore {
   // bits. Requires: offset + length <= textLength().
   void add(std::uint32_t start, std::uint32_t duration, std::uint32_t offset, std::uint32_t length);
 
-  // Sorts the entries by start (unsigned; equal starts in no defined order)
-  // unless they already are, and records their times for the searches. Call
-  // once, after the last add. Throws std::bad_alloc, leaving the order as it
-  // was and the times unrecorded.
+  // How long at most an entry whose end is before its start is shown, in
+  // milliseconds: a subtitle with a broken end time must not stay on screen
+  // over everything after it.
+  static constexpr std::uint32_t kLongestUnendedDuration = 7000;
+
+  // Gives every entry whose end is before its start the time until the next
+  // entry that starts later (unsigned, as the entries are sorted), at most
+  // kLongestUnendedDuration, or that when no entry starts later. Such an entry
+  // was added with a duration of 2^31 ms or more, which is what end - start
+  // gives in 32 bits for an end before the start; every other entry keeps its
+  // duration. finish() does this too; doing it again changes nothing. Throws
+  // std::bad_alloc, changing nothing.
+  void settleUnendedEntries();
+
+  // Settles the unended entries as above, sorts the entries by start
+  // (unsigned; equal starts in no defined order) unless they already are, and
+  // records their times for the searches. Call once, after the last add.
+  // Throws std::bad_alloc, leaving the order as it was and the times
+  // unrecorded.
   void finish();
 
   std::size_t size() const { return records.size(); }

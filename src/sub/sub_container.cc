@@ -122,9 +122,11 @@ Status SUBContainer::open(SourceDescriptor* source) {
     auto entries = std::make_shared<EntryStore>();
     entries->adoptText(text);
     if (!parseSubText(*entries, askFrameRatio(owner))) return kStatusFailure;
+    entries->settleUnendedEntries();
 
-    // Each entry is logged with its whole text, which is put together only
-    // when the statement will be written.
+    // Each entry is logged, in file order, with the duration the stream
+    // delivers and its whole text, which is put together only when the
+    // statement will be written.
     Logger* const logger = Logger::instance();
     std::string composed;
     for (std::size_t i = 0; i < entries->size(); ++i) {

@@ -34,8 +34,10 @@ std::uint32_t delayMilliseconds(std::int32_t frames, FrameRatio ratio);
 // with "[" (style, "[DELAY]", anything else ignored), then entries, each a
 // time line and its text lines, where "[br]" is a line break. The text is
 // split in place and ends at its first NUL; a leading byte-order mark is
-// skipped. Each entry with text is added to `store`, in file order, its body
-// (its lines joined by "\n", NUL-terminated) left where its lines were; the
+// skipped. Each entry with text is added to `store`, in file order, with its
+// end minus its start as its duration (wrapping in 32 bits, so that an end
+// before the start is left for the store to settle) and its body (its lines
+// joined by "\n", NUL-terminated) left where its lines were; the
 // header's markup becomes the store's. Returns false when the first line
 // after the header is not a time line (the text is then no SUB file). A line
 // written as a time line that does not read as one ends the entry before it;

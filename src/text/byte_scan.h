@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // The sixteen-byte scans below are compiled only where the compiler says the
 // target has SSE2 (every x86-64, not every 32-bit x86); the word scans above
@@ -262,6 +263,43 @@ inline bool isLegalUtf8(const std::uint8_t* first, const std::uint8_t* end) {
     }
   }
   return true;
+}
+
+// A signature that may begin a text file (a byte-order mark or its
+// equivalent), the converter name of the encoding it declares, and whether
+// that encoding is stateful: then its decoder must read the signature itself,
+// since the signature sets the state that the bytes after it are read in.
+struct Signature {
+  std::string_view bytes;
+  const char* name;
+  bool stateful;
+};
+
+// Tried in this order: "UTF32-LE" before "UTF16-LE", so FF FE 00 00 is UTF-32.
+inline constexpr Signature kSignatures[] = {
+    {{"\x00\x00\xFE\xFF", 4}, "UTF32-BE", false},
+    {{"\xFF\xFE\x00\x00", 4}, "UTF32-LE", false},
+    {"\xFE\xFF", "UTF16-BE", false},
+    {"\xFF\xFE", "UTF16-LE", false},
+    {"\xEF\xBB\xBF", "UTF8", false},
+    {"\x2B\x2F\x76\x38", "UTF7", true},
+    {"\x2B\x2F\x76\x39", "UTF7", true},
+    {"\x2B\x2F\x76\x2B", "UTF7", true},
+    {"\x2B\x2F\x76\x2F", "UTF7", true},
+    {"\x0E\xFE\xFF", "SCSU", true},
+    {"\xFB\xEE\x28", "BOCU-1", true},
+    {"\x84\x31\x95\x33", "GB-18030", false},
+};
+
+// The first signature of kSignatures that begins the `length` bytes at
+// `text`, or null; bytes past `length` never match.
+inline const Signature* findSignature(const std::uint8_t* text, std::size_t length) {
+  if (text == nullptr) return nullptr;
+  const std::string_view start(reinterpret_cast<const char*>(text), length);
+  for (const Signature& signature : kSignatures) {
+    if (start.starts_with(signature.bytes)) return &signature;
+  }
+  return nullptr;
 }
 
 }  // namespace Kelvo::bytescan

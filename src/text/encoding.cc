@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "text/byte_scan.h"
 #include "text/ucnv_library.h"
 #include "text/utf_codecs.h"
 
@@ -17,27 +19,6 @@ namespace {
 using Quarnel::UCNVLibrary;
 using Quarnel::UConverter;
 using Quarnel::UErrorCode;
-
-struct Signature {
-  std::string_view bytes;
-  const char* name;
-};
-
-// Tested in this order: "UTF32-LE" before "UTF16-LE", so FF FE 00 00 is UTF-32.
-constexpr Signature kSignatures[] = {
-    {{"\x00\x00\xFE\xFF", 4}, "UTF32-BE"},
-    {{"\xFF\xFE\x00\x00", 4}, "UTF32-LE"},
-    {"\xFE\xFF", "UTF16-BE"},
-    {"\xFF\xFE", "UTF16-LE"},
-    {"\xEF\xBB\xBF", "UTF8"},
-    {"\x2B\x2F\x76\x38", "UTF7"},
-    {"\x2B\x2F\x76\x39", "UTF7"},
-    {"\x2B\x2F\x76\x2B", "UTF7"},
-    {"\x2B\x2F\x76\x2F", "UTF7"},
-    {"\x0E\xFE\xFF", "SCSU"},
-    {"\xFB\xEE\x28", "BOCU-1"},
-    {"\x84\x31\x95\x33", "GB-18030"},
-};
 
 // The worst cases that the buffers of toUtf16 and fromUtf16 are sized for.
 constexpr std::size_t kUnitsPerByte = 4;
@@ -151,15 +132,16 @@ std::size_t worstCase(std::uint32_t count, std::size_t perElement) {
 }  // namespace
 
 std::uint32_t detectSignature(const std::uint8_t* text, std::uint32_t length, String<char>& name) {
-  if (text == nullptr) return 0;
-  const std::string_view start(reinterpret_cast<const char*>(text), length);
-  for (const Signature& signature : kSignatures) {
-    if (start.substr(0, signature.bytes.size()) == signature.bytes) {
-      name.assign(String<char>(signature.name, StandardAllocator<char>::instance()));
-      return static_cast<std::uint32_t>(signature.bytes.size());
-    }
-  }
-  return 0;
+  const bytescan::Signature* const signature = bytescan::findSignature(text, length);
+  if (signature == nullptr) return 0;
+  name.assign(String<char>(signature->name, StandardAllocator<char>::instance()));
+  return static_cast<std::uint32_t>(signature->bytes.size());
+}
+
+bool isStatefulEncoding(std::string_view name) {
+  return std::any_of(
+      std::begin(bytescan::kSignatures), std::end(bytescan::kSignatures),
+      [name](const bytescan::Signature& signature) { return signature.stateful && name == signature.name; });
 }
 
 std::string convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length) {

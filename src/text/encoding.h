@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "framework/portable_string.h"
 
@@ -18,6 +19,13 @@ namespace Kelvo {
 // "GB-18030") and returns the signature's length in bytes (2, 3 or 4). No
 // match returns 0 and leaves `name` as it was. Bytes past `length` never match.
 std::uint32_t detectSignature(const std::uint8_t* text, std::uint32_t length, String<char>& name);
+
+// Whether `name`, as detectSignature names encodings, is a stateful one
+// ("UTF7", "SCSU", "BOCU-1"): its signature sets the decoder's state, so a
+// text that begins with it is decoded from its first byte, signature
+// included, and the U+FEFF the decoder makes of the signature is dropped.
+// The others' signatures are skipped before decoding.
+bool isStatefulEncoding(std::string_view name);
 
 // The `length` bytes at `text`, decoded from the code page `encodingName`
 // (any converter name ICU accepts), as UTF-8. Zero bytes in the result are

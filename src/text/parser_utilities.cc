@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/setting.h"
 #include "log/log_statements.h"
@@ -30,14 +31,21 @@ SettingValue askCodePage(ContainerOwner* owner, const char* name) {
 }
 
 // The converter name that decides how the `count` bytes at `bytes` are
-// decoded, empty for none; `*skip` is the length of a signature that decided it.
-String<char> chooseEncoding(ContainerOwner* owner, const std::uint8_t* bytes, std::uint32_t count,
-                            std::uint32_t* skip) {
+// decoded, empty for none. When a signature decided it, `*skip` is the number
+// of its bytes to skip before decoding, and `*markDecoded` tells that the
+// signature is decoded with the text instead (a stateful encoding's, which
+// sets the decoder's state), so the text begins with the U+FEFF made of it.
+String<char> chooseEncoding(ContainerOwner* owner, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t* skip,
+                            bool* markDecoded) {
   String<char> name;
   const SettingValue overrideEmbedded = askCodePage(owner, "OverrideEmbedded");
   if (overrideEmbedded.type == kSettingTypeBoolean && overrideEmbedded.payload.boolean == 0) {
-    *skip = detectSignature(bytes, count, name);
-    if (*skip != 0) return name;
+    const std::uint32_t signature = detectSignature(bytes, count, name);
+    if (signature != 0) {
+      *markDecoded = isStatefulEncoding(name.view());
+      *skip = *markDecoded ? 0 : signature;
+      return name;
+    }
   }
   const SettingValue codePage = askCodePage(owner, "Name");
   if (codePage.type == kSettingTypeString && codePage.payload.text != nullptr) name.assign(*codePage.payload.text);
@@ -61,6 +69,9 @@ String<char> detectEncoding(const std::uint8_t* bytes, std::uint32_t count, cons
   return name;
 }
 
+// U+FEFF in UTF-8.
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
 bool beginsWithLegalCharacter(const std::uint8_t* bytes, std::size_t count) {
   return isLegalUtf8Sequence(bytes, bytes + count);
 }
@@ -68,11 +79,13 @@ bool beginsWithLegalCharacter(const std::uint8_t* bytes, std::size_t count) {
 // Decodes the file's `bytes` (a signature of `skip` bytes first) into
 // `*decoded`, on the same allocator, and releases them as soon as they are no
 // longer needed: bytes that need no decoding become the text themselves, so at
-// most one copy besides the result is ever alive. `strict` tells whether the
-// bytes after the signature were found to be well-formed UTF-8 already.
-// `*decoded` stays null when the text does not begin with a legal character.
-void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std::uint32_t skip, bool strict,
-                String<unsigned char>* decoded) {
+// most one copy besides the result is ever alive. `markDecoded`: the
+// signature was decoded with the text, and its U+FEFF is dropped. `strict`
+// tells whether the bytes after the signature were found to be well-formed
+// UTF-8 already. `*decoded` stays null when the text does not begin with a
+// legal character.
+void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std::uint32_t skip, bool markDecoded,
+                bool strict, String<unsigned char>* decoded) {
   const std::uint8_t* const start = bytes.chars + skip;
   const std::uint32_t size = bytes.length - skip;
   if (!encoding.view().empty()) {
@@ -81,7 +94,12 @@ void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std:
     bytes.clear();
     if (!ok) return;
     // The text ends at its first zero.
-    converted.length = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(converted.chars)));
+    std::size_t length = std::strlen(reinterpret_cast<const char*>(converted.chars));
+    if (markDecoded && std::string_view(reinterpret_cast<const char*>(converted.chars), length).starts_with(kMark)) {
+      length -= kMark.size();
+      std::memmove(converted.chars, converted.chars + kMark.size(), length + 1);
+    }
+    converted.length = static_cast<std::uint32_t>(length);
     if (beginsWithLegalCharacter(converted.chars, converted.length)) decoded->takeOver(converted);
     return;
   }
@@ -153,12 +171,13 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
   }
 
   std::uint32_t skip = 0;
-  String<char> encoding = chooseEncoding(owner, bytes.chars, count, &skip);
+  bool markDecoded = false;
+  String<char> encoding = chooseEncoding(owner, bytes.chars, count, &skip, &markDecoded);
   // Only bytes that name no encoding pass undecoded, and only those are checked.
   bool strict = false;
   if (encoding.view().empty()) encoding.assign(detectEncoding(bytes.chars + skip, count - skip, detector, &strict));
   String<unsigned char> decoded(static_cast<const unsigned char*>(nullptr), text->allocator);
-  decodeText(encoding, bytes, skip, strict, &decoded);
+  decodeText(encoding, bytes, skip, markDecoded, strict, &decoded);
   if (decoded.chars == nullptr) return false;
   text->takeOver(decoded);
   return true;

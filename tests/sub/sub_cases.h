@@ -90,7 +90,12 @@ inline const std::vector<SubCase>& subCases() {
        "00:00:05.00,00:00:08.00\nb\n00:00:01.00,00:00:06.00\na\n",
        true,
        {{5000, 3000, "b"}, {1000, 5000, "a"}}},
-      {"EndBeforeStartWraps", "00:00:05.00,00:00:02.00\nx\n", true, {{5000, 4294964296u, "x"}}},
+      // With no later start, an end before the start lasts the longest an unended entry may.
+      {"EndBeforeStartLastsTheLongest", "00:00:05.00,00:00:02.00\nx\n", true, {{5000, 7000, "x"}}},
+      {"EndBeforeStartLastsUntilTheNextStart",
+       "00:00:05.00,00:00:02.00\nx\n00:00:06.00,00:00:07.00\ny\n",
+       true,
+       {{5000, 1000, "x"}, {6000, 1000, "y"}}},
       {"NegativeTimes", "-00:00:06.84,-00:00:02.85\nx\n", true, {{4294960456u, 3990, "x"}}},
       // The minus sign negates the whole time, not the hours alone.
       {"NegativeHoursNegateTheTime", "-1:30:00.00,00:00:01.00\nx\n", true, {{4289567296u, 5401000, "x"}}},

@@ -111,6 +111,11 @@ TEST_F(SubOpen, LogsEveryEntryWithItsComposedText) {
        "00:00:01.00,00:00:02.00\r\nab[br]c\r\n\r\nd\r\n00:00:03.00,00:00:04.00\ne",
        true,
        {"got subtitle start: 1000 duration: 1000 'ab\nc\nd'", "got subtitle start: 3000 duration: 1000 'e'"}},
+      // The duration the stream delivers, in file order.
+      {"an end before its start",
+       "00:00:04.00,00:00:03.00\nlast\n00:00:01.00,00:00:0x.00\nfirst\n",
+       true,
+       {"got subtitle start: 4000 duration: 7000 'last'", "got subtitle start: 1000 duration: 3000 'first'"}},
       {"logging off", "[STYLE]bd\n00:00:01.00,00:00:02.00\nx\n", false, {}},
   };
   const std::string format = "got subtitle start: %d duration: %d '%s'";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace Kelvo::subhost {
 namespace {
 
@@ -58,6 +61,40 @@ TEST(FileUrl, PercentDecodingUndoesEscapesAndKeepsStrayPercents) {
     SCOPED_TRACE(c.encoded);
     EXPECT_EQ(percentDecode(c.encoded), c.decoded);
     EXPECT_EQ(percentDecode(percentEncodePath(c.decoded)), "/" + std::string(c.decoded));
+  }
+}
+
+// The local file a file URL names, by the plug-in's rules; nullopt where the
+// plug-in refuses the URL.
+TEST(FileUrl, LocalFilesOfFileUrls) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"no host", "file:///data/a.sub", "/data/a.sub"},
+      {"localhost, in any case", "FILE://LocalHost/data/a.sub", "/data/a.sub"},
+      {"escapes", "file:///my%20subs/%C3%9Cber%25.sub",
+       "/my subs/\xC3\x9C"
+       "ber%.sub"},
+      {"what toFileUrl makes", toFileUrl("x/#1 a?b.sub", "/home/user"), "/home/user/x/#1 a?b.sub"},
+      {"another host", "file://example.org/a.sub", std::nullopt},
+      {"no absolute path", "file:a.sub", std::nullopt},
+      {"another scheme", "http://localhost/a.sub", std::nullopt},
+      {"a query", "file:///a.sub?x=1", std::nullopt},
+      {"a fragment", "file:///a.sub#1", std::nullopt},
+      {"an escape cut off", "file:///a.sub%2", std::nullopt},
+      {"a bad escape", "file:///a%G0.sub", std::nullopt},
+      {"an escaped zero byte", "file:///a%00.sub", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::filesystem::path> path = localPathOfFileUrl(c.url);
+    ASSERT_EQ(path.has_value(), c.path.has_value());
+    if (path) {
+      EXPECT_EQ(utf8Path(*path), *c.path);
+    }
   }
 }
 

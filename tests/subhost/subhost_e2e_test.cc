@@ -15,6 +15,7 @@
 
 #include "corpus.h"
 #include "exit_status.h"
+#include "file_url.h"
 #include "platform/dynamic_library.h"
 #include "standard_output.h"
 #include "subhost_runner.h"
@@ -41,7 +42,8 @@ constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
 constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 
 // Every refusal names what the host found: the file, its name, the code page
-// asked for, or what the plug-in's probe saw.
+// asked for, what the plug-in's probe saw, or how the text begins. A file
+// named by its file URL gets the reason its path gets.
 TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
   TempFolder folder;
   const std::string basic = readFile(std::string(SUB_PROJECT_DIR) + "/examples/basic.sub");
@@ -51,6 +53,17 @@ TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
   const std::string upper = folder.write("UPPER.SUB", basic).string();
   const std::string empty = folder.write("empty.sub", "").string();
   const std::string marked = folder.write("marked.sub", "\xEF\xBB\xBF" + basic).string();
+  const std::string entry = "00:00:01.00,00:00:02.00\nHello\n";
+  // A line of prose before the header, as a real file has it.
+  const std::string prose = folder.write("prose.sub", "Made with our tool.\n[INFORMATION]\n" + entry).string();
+  const std::string longProse =
+      folder.write("long.sub", std::string(59, 'a') + "\xC3\xA9\xC3\xA9 and more\n" + entry).string();
+  const std::string afterHeader = folder.write("after.sub", "[INFORMATION]\r\n\r\nprose\r\n" + entry).string();
+  std::u16string wide = u"prose\n00:00:01.00,00:00:02.00\nHello\n";
+  const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  const std::string wideProse = folder.write("wide.sub", "\xFF\xFE" + utf16).string();
+  const std::string onlyMark = folder.write("mark.sub", "\xEF\xBB\xBF").string();
+  const std::string zero = folder.write("zero.sub", std::string("\0\0\x01\xBA", 4) + entry).string();
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -74,7 +87,19 @@ TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
        {"--override-embedded", "--codepage", "no-such-page"},
        marked,
        "cannot be decoded as no-such-page in place of its byte-order mark; without --override-embedded it opens"},
-      {"file URL of a missing file", {}, "file:///nowhere/missing.sub", "the plug-in refused the source"},
+      {"file URL of a missing file", {}, "file:///nowhere/missing.sub", "no such file"},
+      {"prose before the header",
+       {},
+       prose,
+       "its first line is neither a header line nor a time line: 'Made with our tool.'"},
+      {"a first line of more than 60 characters",
+       {},
+       longProse,
+       "its first line is neither a header line nor a time line: '" + std::string(59, 'a') + "\xC3\xA9...'"},
+      {"prose after the header", {}, afterHeader, "the first line after its header is not a time line: 'prose'"},
+      {"prose in a text that is decoded", {}, wideProse, "its first line after any header lines is not a time line"},
+      {"nothing but a byte-order mark", {}, onlyMark, "it holds nothing but a byte-order mark"},
+      {"a zero byte first", {}, zero, "it begins with a zero byte, as binary data does"},
       // Like probe: a host does not open a source whose format it lacks.
       {"a host without UTF-8",
        {"--no-utf8"},
@@ -82,12 +107,14 @@ TEST(SubhostRefusals, SourcesThatAreNoSubFilesEndWithOneLineSayingWhy) {
        "SUB subtitles in a format the host lacks: UTF8 (record size 20, unit size 4, flags 0)"},
   };
   for (const Case& c : cases) {
-    for (const char* command : {"dump", "play"}) {
-      SCOPED_TRACE(std::string(c.name) + ", " + command);
-      std::vector<std::string> arguments{command};
-      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-      arguments.push_back(c.file);
-      expectRefusal(runSubhostWith(arguments), c.file, c.reason);
+    for (const std::string& file : {c.file, subhost::toFileUrl(c.file, SUB_PROJECT_DIR)}) {
+      for (const char* command : {"dump", "play"}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + file + ", " + command);
+        std::vector<std::string> arguments{command};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(file);
+        expectRefusal(runSubhostWith(arguments), file, c.reason);
+      }
     }
   }
   const SubhostRun json = runSubhostWith({"dump", "--format", "json", kMicroDvd});
@@ -99,14 +126,16 @@ TEST(SubhostRefusals, ProbeTellsAMissingFileFromAnUnrecognisedOne) {
   const std::string upper =
       folder.write("UPPER.SUB", readFile(std::string(SUB_PROJECT_DIR) + "/examples/basic.sub")).string();
   const std::string empty = folder.write("empty.sub", "").string();
-  const SubhostRun run =
-      runSubhostWith({"probe", "tests/subhost/data/missing.sub", "examples", empty, kMicroDvd, upper});
+  const std::string microDvdUrl = subhost::toFileUrl(kMicroDvd, SUB_PROJECT_DIR);
+  const SubhostRun run = runSubhostWith({"probe", "tests/subhost/data/missing.sub", "file:///nowhere/missing.sub",
+                                         "examples", empty, kMicroDvd, microDvdUrl, upper});
   EXPECT_EQ(run.status, subhost::kExitRefused);
   EXPECT_EQ(run.out,
             "tests/subhost/data/missing.sub: no such file\n"
+            "file:///nowhere/missing.sub: no such file\n"
             "examples: is a directory\n" +
-                empty + ": the file is empty\n" + kMicroDvd + ": not recognised: " + kNoTimeLine + "\n" + upper +
-                ": SUB subtitles, but " + kUnopenableName + "\n");
+                empty + ": the file is empty\n" + kMicroDvd + ": not recognised: " + kNoTimeLine + "\n" + microDvdUrl +
+                ": not recognised: " + kNoTimeLine + "\n" + upper + ": SUB subtitles, but " + kUnopenableName + "\n");
   EXPECT_EQ(run.err, "");
   // A recognised file under a name the plug-in does not open is still a SUB file.
   EXPECT_EQ(runSubhostWith({"probe", upper}).status, subhost::kExitSuccess);

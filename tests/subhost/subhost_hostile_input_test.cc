@@ -31,9 +31,7 @@ using testing::runSubhostWith;
 using testing::SubhostRun;
 using testing::TempFolder;
 
-constexpr const char* kRefused = "the plug-in refused the source";
 constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
-constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 
 struct Chunk {
   std::uint32_t timestamp;
@@ -63,9 +61,16 @@ struct FileCase {
   bool opens;                        // dump's: the chunks below, or a refusal
   std::vector<Chunk> chunks;
   // Why dump refuses it; by default, for a file that is not recognised, what
-  // the probe saw (or the bare refusal for a URL, which the host cannot look into).
+  // the probe saw.
   std::string why = "";
 };
+
+// Whether `why` is what the host finds about a file itself, which probe
+// reports too in place of what it saw.
+bool isFileProblem(const std::string& why) {
+  return why == "no such file" || why == "is a directory" || why == "not a regular file" ||
+         why == "the file is empty" || why.starts_with("cannot be read: ");
+}
 
 // The chunks of the one stream that `dump --format json` printed.
 std::vector<Chunk> dumpedChunks(const std::string& json) {
@@ -85,13 +90,9 @@ void expectHandled(const std::string& file, const FileCase& row) {
   probe.insert(probe.end(), row.options.begin(), row.options.end());
   probe.push_back(file);
   const SubhostRun probed = runSubhostWith(probe);
-  const bool url = subhost::isFileUrl(file);
   EXPECT_EQ(probed.status, row.recognised ? subhost::kExitSuccess : subhost::kExitRefused);
-  std::string seen = row.recognised ? "SUB subtitles"
-                     : url          ? "not recognised"
-                                    : std::string("not recognised: ") + kNoTimeLine;
-  // What the host finds about the file itself replaces the probe's answer.
-  if (!row.recognised && !url && !row.why.empty() && row.why != kUnopenableName) seen = row.why;
+  std::string seen = row.recognised ? "SUB subtitles" : std::string("not recognised: ") + kNoTimeLine;
+  if (!row.recognised && isFileProblem(row.why)) seen = row.why;
   EXPECT_EQ(probed.out, file + ": " + seen + "\n");
   EXPECT_EQ(probed.err, "");
 
@@ -102,7 +103,7 @@ void expectHandled(const std::string& file, const FileCase& row) {
   if (!row.opens) {
     EXPECT_EQ(dumped.status, subhost::kExitRefused);
     EXPECT_EQ(dumped.out, "");
-    const std::string why = !row.why.empty() ? row.why : url ? kRefused : kNoTimeLine;
+    const std::string why = !row.why.empty() ? row.why : kNoTimeLine;
     EXPECT_EQ(dumped.err, "subhost: " + file + ": " + why + "\n");
     return;
   }
@@ -130,7 +131,7 @@ TEST(HostileInput, FilesEndInARefusalOrTheirChunks) {
 
   const std::vector<FileCase> cases = {
       {"random bytes", random, {}, false, false, {}},
-      {"VobSub packs", vobSub, {}, false, false, {}},
+      {"VobSub packs", vobSub, {}, false, false, {}, "it begins with a zero byte, as binary data does"},
       {"MicroDVD", "{1}{25}29.970\n{26}{75}Hello there!|General Kenobi.\n", {}, false, false, {}},
       {"SRT",
        "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n2\n00:00:03,000 --> 00:00:04,000\nBye\n",
@@ -147,6 +148,15 @@ TEST(HostileInput, FilesEndInARefusalOrTheirChunks) {
        true,
        {kHello}},
       {"no legal UTF-8 at all", std::string(300, '\xFF'), {}, false, false, {}},
+      // UTF-7 is no code page the detector knows: only the signature names it.
+      {"a signature set aside",
+       "+/v8-" + kTimeLine + "Hello\n",
+       {"--override-embedded"},
+       false,
+       false,
+       {},
+       "cannot be decoded without its byte-order mark, and no --codepage names its encoding; without "
+       "--override-embedded it opens"},
       {"invalid UTF-8 in the text",
        kTimeLine + "a\xFF\xC0\xAF"
                    "b\xED\xA0\x80\n",
@@ -206,7 +216,8 @@ TEST(HostileInput, EverySignatureWithNothingAfterItIsRefused) {
   for (const std::string& signature : signatures) {
     SCOPED_TRACE(signature);
     const std::filesystem::path file = folder.write("signature.sub", signature);
-    expectHandled(file.string(), FileCase{"", signature, {}, false, false, {}});
+    expectHandled(file.string(),
+                  FileCase{"", signature, {}, false, false, {}, "it holds nothing but a byte-order mark"});
   }
 }
 
@@ -226,20 +237,18 @@ TEST(HostileInput, NoRegularFileIsRead) {
   const std::filesystem::path fifo = folder.path() / "fifo.sub";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<std::string, std::string> sources[] = {
-      {subhost::toFileUrl(fifo.string(), "/"), kRefused},
-      {"file:///dev/zero", kUnopenableName},
-      {"file:///dev/null", kUnopenableName},
-      {subhost::toFileUrl(folder.path().string(), "/"), kUnopenableName},
-      {subhost::toFileUrl((folder.path() / "missing.sub").string(), "/"), kRefused},
-      // Named by their paths, the host looks at them itself.
       {fifo.string(), "not a regular file"},
+      {"/dev/zero", "not a regular file"},
       {"/dev/null", "not a regular file"},
       {folder.path().string(), "is a directory"},
       {(folder.path() / "missing.sub").string(), "no such file"},
   };
-  for (const auto& [source, why] : sources) {
-    SCOPED_TRACE(source);
-    expectHandled(source, FileCase{"", "", {}, false, false, {}, why});
+  // Named by a path or by its file URL, the host looks at each itself.
+  for (const auto& [path, why] : sources) {
+    for (const std::string& source : {path, subhost::toFileUrl(path, "/")}) {
+      SCOPED_TRACE(source);
+      expectHandled(source, FileCase{"", "", {}, false, false, {}, why});
+    }
   }
 }
 
@@ -313,6 +322,11 @@ TEST(HostileInput, UrlsThatNameNoLocalFileAreRefused) {
   subhost::FormatRecords missing;
   EXPECT_TRUE(session->probe(url, missing));
   EXPECT_TRUE(session->open(url));
+  // The host cannot look into a file of another host either.
+  const std::string otherHost = "file://example.org" + path;
+  const SubhostRun run = runSubhostWith({"dump", otherHost});
+  EXPECT_EQ(run.status, subhost::kExitRefused);
+  EXPECT_EQ(run.err, "subhost: " + otherHost + ": the plug-in refused the source\n");
 }
 
 }  // namespace

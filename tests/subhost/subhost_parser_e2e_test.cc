@@ -5,16 +5,20 @@
 // rules: a time's fraction is a decimal fraction of the second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "corpus.h"
 #include "exit_status.h"
 #include "file_url.h"
+#include "plugin/status.h"
+#include "plugin_session.h"
 #include "stream_reading.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
@@ -232,6 +236,98 @@ TEST(SubhostDump, FromAndReverseSeekAndReadInTheirDirection) {
     arguments.push_back("examples/basic.sub");
     EXPECT_EQ(dump(arguments), c.chunks);
   }
+}
+
+// An entry whose end is before its start (or cannot be read whole) is shown
+// until the next entry that starts later, at most 7 s; every path a host
+// takes sees that one duration: the reading in both directions, a seek into
+// it, and the next boundary (below).
+TEST(SubhostDump, AnEndBeforeItsStartLastsUntilTheNextLaterStart) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<Chunk> chunks;           // forwards, in stream order
+    std::vector<Chunk> fromFiveSeconds;  // forwards with --from 5000
+  };
+  const Case cases[] = {
+      {"an end that cannot be read whole",
+       "00:00:01.00,00:00:02.00\na\n00:00:04.00,00:00:0x.00\nb\n00:00:06.00,00:00:07.00\nc\n",
+       {{1000, 1000}, {4000, 2000}, {6000, 1000}},
+       {{4000, 2000}, {6000, 1000}}},
+      {"an end before the start, mid-file",
+       "00:00:01.00,00:00:02.00\na\n00:00:04.00,00:00:03.00\nb\n00:00:06.50,00:00:07.00\nc\n",
+       {{1000, 1000}, {4000, 2500}, {6500, 500}},
+       {{4000, 2500}, {6500, 500}}},
+      {"an end before the start, last",
+       "00:00:01.00,00:00:02.00\na\n00:00:04.00,00:00:03.00\nb\n",
+       {{1000, 1000}, {4000, 7000}},
+       {{4000, 7000}}},
+      // Starting at the same time is not starting later.
+      {"the next entry starts at the same time",
+       "00:00:04.00,00:00:03.00\nb\n00:00:04.00,00:00:05.00\nc\n00:00:05.50,00:00:06.00\nd\n",
+       {{4000, 1000}, {4000, 1500}, {5500, 500}},
+       {{4000, 1000}, {4000, 1500}, {5500, 500}}},
+      {"a long gap",
+       "00:00:04.00,00:00:03.00\nb\n00:01:00.00,00:01:01.00\nc\n",
+       {{4000, 7000}, {60000, 1000}},
+       {{4000, 7000}, {60000, 1000}}},
+      // The next start is the next by time, not by place in the file.
+      {"out of order, the next by time later in the file",
+       "00:00:04.00,00:00:00.00\nb\n00:00:09.00,00:00:10.00\nd\n00:00:05.00,00:00:06.00\nc\n",
+       {{4000, 1000}, {5000, 1000}, {9000, 1000}},
+       {{4000, 1000}, {5000, 1000}, {9000, 1000}}},
+      {"out of order, the next in the file earlier",
+       "00:00:06.00,00:00:07.00\nc\n00:00:04.00,00:00:03.00\nb\n00:00:01.00,00:00:02.00\na\n",
+       {{1000, 1000}, {4000, 2000}, {6000, 1000}},
+       {{4000, 2000}, {6000, 1000}}},
+      // Ends at or after the start are kept, a zero duration too.
+      {"a normal file",
+       "00:00:01.00,00:00:01.00\na\n00:00:04.00,00:00:09.00\nb\n",
+       {{1000, 0}, {4000, 5000}},
+       {{4000, 5000}}},
+  };
+  TempFolder folder;
+  const auto byTime = [](std::vector<Chunk> chunks) {
+    std::sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) {
+      return std::tie(a.timestamp, a.duration) < std::tie(b.timestamp, b.duration);
+    });
+    return chunks;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder.write("ends.sub", c.file).string();
+    // Equal starts come in no defined order.
+    EXPECT_EQ(byTime(dump({file})), c.chunks);
+    EXPECT_EQ(byTime(dump({"--from", "5000", file})), c.fromFiveSeconds);
+    std::vector<Chunk> backwards = dump({"--reverse", file});
+    EXPECT_TRUE(std::is_sorted(backwards.rbegin(), backwards.rend(),
+                               [](const Chunk& a, const Chunk& b) { return a.timestamp < b.timestamp; }));
+    EXPECT_EQ(byTime(backwards), c.chunks);
+  }
+}
+
+// The next boundary from a time, in both directions, counts the settled end.
+TEST(SubhostDump, TheNextBoundaryCountsASettledEnd) {
+  TempFolder folder;
+  const std::string url = subhost::toFileUrl(
+      folder.write("last.sub", "00:00:01.00,00:00:02.00\na\n00:00:04.00,00:00:03.00\nb\n").string(), "/");
+  std::string problem;
+  const auto session = subhost::PluginSession::start(SUB_MODULE_PATH, subhost::HostSettings{}, problem);
+  ASSERT_NE(session, nullptr) << problem;
+  ASSERT_TRUE(session->open(url));
+  ASSERT_TRUE(session->activate());
+  ASSERT_EQ(session->streams().size(), 1u);
+  StreamInterface& stream = *session->streams().front();
+  std::uint32_t next = 0;
+  // Forwards, past the last start: the last entry's end, 4000 + 7000.
+  ASSERT_EQ(stream.findNextTime(0, 4001, &next), kStatusOk);
+  EXPECT_EQ(next, 11000u);
+  // Backwards from 10 s: the last entry to end before it is the first.
+  ASSERT_TRUE(stream.setRate(-1000));
+  ASSERT_EQ(stream.findNextTime(0, 10000, &next), kStatusOk);
+  EXPECT_EQ(next, 1000u);
+  ASSERT_EQ(stream.findNextTime(0, 11001, &next), kStatusOk);
+  EXPECT_EQ(next, 4000u);
 }
 
 TEST(SubhostDump, SettingsReachTheParser) {

@@ -12,6 +12,7 @@
 #include "recording_log.h"
 #include "temp_files.h"
 #include "test_host.h"
+#include "text/encoding.h"
 #include "text/ucsdet_library.h"
 
 namespace Kelvo {
@@ -33,6 +34,17 @@ ReadResult readPath(const std::string& path, ContainerOwner* owner, std::int32_t
 ReadResult readFile(const std::filesystem::path& path, ContainerOwner* owner, std::int32_t length) {
   return readPath(testing::utf8Of(path), owner, length);
 }
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;                     // the whole file
+  std::optional<bool> overrideEmbedded;  // "CodePage"/"OverrideEmbedded", unanswered when empty
+  const char* codePage;                  // "CodePage"/"Name", unanswered when null
+  std::int32_t length;
+  bool ok;
+  std::string text;  // the text handed back, or "unchanged"
+  std::string log;   // "line: message", or "" for none
+};
 
 class ReadTextFile : public ::testing::Test {
  protected:
@@ -67,19 +79,22 @@ class ReadTextFile : public ::testing::Test {
     }
   }
 
+  // Writes the row's file, reads it with the row's settings and checks what
+  // comes back and what is logged.
+  void expectRead(const ReadCase& row) {
+    clearRecordedMessages();
+    testing::FakeOwner asked;
+    if (row.overrideEmbedded) asked.setBoolean("CodePage/OverrideEmbedded", *row.overrideEmbedded);
+    if (row.codePage != nullptr) asked.setText("CodePage/Name", row.codePage);
+    const auto path = folder.write(std::string(row.name) + ".sub", row.bytes);
+    const ReadResult result = readFile(path, &asked, row.length);
+    EXPECT_EQ(result.ok, row.ok);
+    EXPECT_EQ(result.text, row.text);
+    EXPECT_EQ(logged(), row.log);
+  }
+
   testing::TempFolder folder;
   testing::FakeOwner owner;
-};
-
-struct ReadCase {
-  const char* name;
-  std::string bytes;                     // the whole file
-  std::optional<bool> overrideEmbedded;  // "CodePage"/"OverrideEmbedded", unanswered when empty
-  const char* codePage;                  // "CodePage"/"Name", unanswered when null
-  std::int32_t length;
-  bool ok;
-  std::string text;  // the text handed back, or "unchanged"
-  std::string log;   // "line: message", or "" for none
 };
 
 TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheBytes) {
@@ -184,15 +199,42 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.name);
     if (!detectorBound && std::string_view(row.log).find("Detected encoding") != std::string_view::npos) continue;
-    clearRecordedMessages();
-    testing::FakeOwner asked;
-    if (row.overrideEmbedded) asked.setBoolean("CodePage/OverrideEmbedded", *row.overrideEmbedded);
-    if (row.codePage != nullptr) asked.setText("CodePage/Name", row.codePage);
-    const auto path = folder.write(std::string(row.name) + ".sub", row.bytes);
-    const ReadResult result = readFile(path, &asked, row.length);
-    EXPECT_EQ(result.ok, row.ok);
-    EXPECT_EQ(result.text, row.text);
-    EXPECT_EQ(logged(), row.log);
+    expectRead(row);
+  }
+}
+
+// A stateful encoding's signature sets the decoder's state: the text is
+// decoded from its first byte and the U+FEFF made of the signature dropped.
+// The bytes are what `uconv --add-signature -f UTF-8 -t ENCODING` writes.
+TEST_F(ReadTextFile, StatefulSignaturesAreDecodedWithTheText) {
+  for (const char* encoding : {"UTF-7", "SCSU", "BOCU-1"}) {
+    if (convertToUtf8(encoding, reinterpret_cast<const std::uint8_t*>("a"), 1).empty()) {
+      GTEST_SKIP() << "ICU here has no " << encoding << " converter";
+    }
+  }
+  const std::string cedilla = "\xC3\x87";  // U+00C7
+  const ReadCase cases[] = {
+      // Skipping the four signature bytes would leave "-", read as text.
+      {"Utf7SignatureEndsItsRun", "+/v8-0+AMc-", false, nullptr, -1, true, "0" + cedilla, ""},
+      // Here the signature's run goes on into the first letter.
+      {"Utf7SignatureBeginsALongerRun", "+/v8Axw-", false, nullptr, -1, true, cedilla, ""},
+      {"Scsu",
+       "\x0E\xFE\xFF"
+       "0\xC7",
+       false, nullptr, -1, true, "0" + cedilla, ""},
+      // The signature leaves the state that the next letter is measured from.
+      {"Bocu1", "\xFB\xEE\x28\x24\x1E\x21\xD0\x54", false, nullptr, -1, true, "0" + cedilla, ""},
+      {"Utf7SignatureOnlyFails", "+/v8-", false, nullptr, -1, false, "unchanged", ""},
+      {"Bocu1SignatureOnlyFails", "\xFB\xEE\x28", false, nullptr, -1, false, "unchanged", ""},
+      // The probe's sample decodes the same way.
+      {"LimitDecodesTheHead", "+/v8-0+AMc-" + std::string(2000, 'x'), false, nullptr, 1024, true,
+       "0" + cedilla + std::string(1024 - 11, 'x'), ""},
+      // With the override no signature is looked for: the bytes pass.
+      {"OverriddenStatefulSignatureKeptAsBytes", "+/v8-0", true, nullptr, -1, true, "+/v8-0", ""},
+  };
+  for (const ReadCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    expectRead(row);
   }
 }
 

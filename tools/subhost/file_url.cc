@@ -26,6 +26,17 @@ int hexDigit(char c) {
   return -1;
 }
 
+// Whether `text` starts with `prefix`, which is in lower case, in any letter case.
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != prefix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string percentDecode(std::string_view text) {
@@ -44,15 +55,25 @@ std::string percentDecode(std::string_view text) {
   return decoded;
 }
 
-bool isFileUrl(std::string_view argument) {
-  constexpr std::string_view kScheme = "file:";
-  if (argument.size() < kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    const char c = argument[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != kScheme[i]) return false;
+bool isFileUrl(std::string_view argument) { return startsWithIgnoringCase(argument, "file:"); }
+
+std::optional<std::filesystem::path> localPathOfFileUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "file://";
+  constexpr std::string_view kLocalHost = "localhost";
+  if (!startsWithIgnoringCase(url, kScheme)) return std::nullopt;
+  std::string_view rest = url.substr(kScheme.size());
+  if (startsWithIgnoringCase(rest, kLocalHost)) rest.remove_prefix(kLocalHost.size());
+  if (!rest.starts_with('/') || rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
+  for (std::size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%', at + 1)) {
+    if (at + 2 >= rest.size() || hexDigit(rest[at + 1]) < 0 || hexDigit(rest[at + 2]) < 0) return std::nullopt;
+    if (rest[at + 1] == '0' && rest[at + 2] == '0') return std::nullopt;
   }
-  return true;
+  const std::string decoded = percentDecode(rest);
+  // "/C:/a.sub", the form toFileUrl gives a path with a drive, is absolute
+  // only without its first "/"; a POSIX path keeps it.
+  const std::filesystem::path path = pathFromUtf8(decoded);
+  const std::filesystem::path withoutSlash = pathFromUtf8(std::string_view(decoded).substr(1));
+  return !path.is_absolute() && withoutSlash.is_absolute() ? withoutSlash : path;
 }
 
 std::string percentEncodePath(std::string_view path) {

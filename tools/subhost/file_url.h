@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ std::string percentDecode(std::string_view text);
 
 // Whether `argument` names a file URL rather than a path.
 bool isFileUrl(std::string_view argument);
+
+// The local file that the file URL `url` names, as the plug-in reads such a
+// URL: "file://", no host or "localhost" (in any case), then an absolute path
+// whose escapes are decoded (toFileUrl's URLs among them). nullopt for any
+// other URL, and for a path with "?", "#", a malformed escape or an escaped
+// zero byte, which the plug-in refuses too.
+std::optional<std::filesystem::path> localPathOfFileUrl(std::string_view url);
 
 // A path from its UTF-8 text, and back; the host's texts are UTF-8 on every
 // platform, whatever the system's own code page.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -22,6 +24,7 @@
 #include "progress.h"
 #include "standard_output.h"
 #include "stream_reading.h"
+#include "text_start.h"
 
 namespace Kelvo::subhost {
 
@@ -65,12 +68,17 @@ HostSettings settingsFrom(const Options& options, const Console& console) {
   return settings;
 }
 
+// The local file that `file` names: a path, against the current directory,
+// or a file URL that names a local file; nullopt for a URL that names none.
+std::optional<std::filesystem::path> localFile(const std::string& file, const Console& console) {
+  if (isFileUrl(file)) return localPathOfFileUrl(file);
+  return console.currentDirectory / pathFromUtf8(file);
+}
+
 // What the host finds out for itself about a local file the plug-in did not
 // take: that it is missing, not a regular file, unreadable or empty. Empty
-// when none of these holds, or `file` is a URL.
-std::string fileProblem(const std::string& file, const Console& console) {
-  if (isFileUrl(file)) return std::string();
-  const std::filesystem::path path = console.currentDirectory / pathFromUtf8(file);
+// when none of these holds.
+std::string fileProblem(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   switch (status.type()) {
@@ -100,6 +108,8 @@ bool hasOpenableName(std::string_view url) {
 
 constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
 constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
+// For a URL that names no local file, which the host cannot look into.
+constexpr const char* kRefused = "the plug-in refused the source";
 
 // What the host runs a command with, for a second look at a refused source.
 struct Run {
@@ -109,46 +119,63 @@ struct Run {
   Progress* progress = nullptr;  // erased before a message on standard error
 };
 
-// Whether the source opens on a fresh plug-in object with the code page
-// settings changed: without --override-embedded, or without any code page.
-bool opensWith(const Run& run, const std::string& url, bool keepCodepage) {
+// Whether the source opens on a fresh plug-in object that honours a
+// signature and decodes with `codepage` (none when nullopt).
+bool opensWith(const Run& run, const std::string& url, std::optional<std::string> codepage) {
   HostSettings settings = settingsFrom(run.options, run.console);
-  if (!keepCodepage) settings.codepage.reset();
+  settings.codepage = std::move(codepage);
   settings.overrideEmbedded = false;
   std::string ignored;
   const std::unique_ptr<PluginSession> session = PluginSession::start(run.modulePath, std::move(settings), ignored);
   return session && session->open(url);
 }
 
+// Why the plug-in refused the text of the local file at `path`, which it
+// could read: from how the text begins, read as the plug-in reads
+// it as far as the host can without decoding, and from `probed`, whether the
+// plug-in's probe saw a SUB time line in it.
+std::string textProblem(const Run& run, const std::filesystem::path& path, bool probed) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const TextStart start = examineTextStart(bytes, !run.options.overrideEmbedded, run.options.codepage.has_value());
+  if (start.onlySignature) return "it holds nothing but a byte-order mark";
+  if (start.zeroFirst) return "it begins with a zero byte, as binary data does";
+  // No SUB file at all. A text that begins with no UTF-8 character is one too:
+  // in the code pages it may be in, it begins with no header or time line.
+  if (!probed) return kNoTimeLine;
+  if (!start.readable) return "its first line after any header lines is not a time line";
+  if (!start.hasFirstLine) return kRefused;
+  const std::string quoted = start.firstLine ? ": '" + *start.firstLine + "'" : std::string();
+  if (start.afterHeader) return "the first line after its header is not a time line" + quoted;
+  return "its first line is neither a header line nor a time line" + quoted;
+}
+
 // Why the plug-in refused to open `file` (named to it as `url`), from what
 // the host can find out: the file itself, its name, the code page asked
-// for, and whether the plug-in's probe saw a SUB time line in it.
+// for, and how its text begins.
 std::string refusal(const Run& run, const std::string& file, const std::string& url, bool probed) {
-  const std::string problem = fileProblem(file, run.console);
+  // The host cannot look into a source it knows by URL alone.
+  const std::optional<std::filesystem::path> path = localFile(file, run.console);
+  if (!path) return kRefused;
+  const std::string problem = fileProblem(*path);
   if (!problem.empty()) return problem;
   if (!hasOpenableName(url)) return kUnopenableName;
-  if (!isFileUrl(file)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(run.console.currentDirectory / pathFromUtf8(file), error);
-    if (!error && size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
-      return "too large: the plug-in reads files under 2 GiB";
-    }
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(*path, error);
+  if (!error && size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
+    return "too large: the plug-in reads files under 2 GiB";
   }
-  if (run.options.codepage) {
-    const std::string& codepage = *run.options.codepage;
-    if (run.options.overrideEmbedded && opensWith(run, url, true)) {
-      return "cannot be decoded as " + codepage +
-             " in place of its byte-order mark; without --override-embedded it opens";
-    }
-    if (opensWith(run, url, false)) {
-      return "cannot be decoded as " + codepage +
-             " (an unknown code page, or text it cannot hold); without --codepage it opens";
-    }
+  const std::optional<std::string>& codepage = run.options.codepage;
+  if (run.options.overrideEmbedded && opensWith(run, url, codepage)) {
+    const std::string how = codepage ? "as " + *codepage + " in place of its byte-order mark"
+                                     : "without its byte-order mark, and no --codepage names its encoding";
+    return "cannot be decoded " + how + "; without --override-embedded it opens";
   }
-  // The host cannot look into a source it knows by URL alone.
-  if (isFileUrl(file)) return "the plug-in refused the source";
-  if (!probed) return kNoTimeLine;
-  return "its text could not be decoded, although it starts as a SUB file";
+  if (codepage && opensWith(run, url, std::nullopt)) {
+    return "cannot be decoded as " + *codepage +
+           " (an unknown code page, or text it cannot hold); without --codepage it opens";
+  }
+  return textProblem(run, *path, probed);
 }
 
 std::string describeFormat(const StreamFormat& format) {
@@ -184,10 +211,10 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
     }
     status = kExitRefused;
     if (missing.records.empty()) {
-      const std::string problem = fileProblem(file, console);
       // The host cannot look into a source it knows by URL alone.
-      const std::string seen =
-          isFileUrl(file) ? std::string("not recognised") : "not recognised: " + std::string(kNoTimeLine);
+      const std::optional<std::filesystem::path> path = localFile(file, console);
+      const std::string problem = path ? fileProblem(*path) : std::string();
+      const std::string seen = path ? "not recognised: " + std::string(kNoTimeLine) : std::string("not recognised");
       console.out << file << ": " << (problem.empty() ? seen : problem) << "\n";
       continue;
     }
@@ -236,9 +263,9 @@ int runDump(const Run& run, PluginSession& session) {
   Run reading = run;
   reading.progress = &progress;
   std::optional<std::uintmax_t> bytes;
-  if (!isFileUrl(file)) {
+  if (const std::optional<std::filesystem::path> path = localFile(file, console)) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(console.currentDirectory / pathFromUtf8(file), error);
+    const std::uintmax_t size = std::filesystem::file_size(*path, error);
     if (!error) bytes = size;
   }
   progress.opening(file, bytes);
