@@ -63,7 +63,7 @@ struct Module {
 void PrintTo(const Module& module, std::ostream* out) { *out << module.name; }
 
 const Module kModules[] = {
-    {"Module", {}},
+    {"ShippedModule", {}},
     {"WithoutDetector", {"--plugin", SUB_MODULE_WITHOUT_DETECTOR_PATH}},
 };
 
