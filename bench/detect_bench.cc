@@ -1,6 +1,7 @@
 // The cost of detecting the code page of a film-length file that declares
-// none (1,500 entries, about 100 KB), beside the cost of converting it, for
-// each legacy code page of the reader's tests; the whole read through
+// none (1,500 entries, about 100 KB), with ICU's charset detector and without
+// it, beside the cost of converting it, for each legacy code page of the
+// reader's tests; the whole read through
 // readTextFile with no code page configured; and detection on a file of
 // 100 MB beside one plain pass over its bytes and its conversion.
 #include <benchmark/benchmark.h>
@@ -45,11 +46,11 @@ std::string encodeIn(const char* codePage, const std::string& utf8) {
 const std::uint8_t* bytesOf(const Film& film) { return reinterpret_cast<const std::uint8_t*>(film.bytes.data()); }
 std::uint32_t sizeOf(const Film& film) { return static_cast<std::uint32_t>(film.bytes.size()); }
 
-// Detection as the reader runs it: the detector's answer, and whether to trust it.
-void BM_DetectCharset(benchmark::State& state, const Film* film) {
-  const Quarnel::UCSDetLibrary& detector = *Quarnel::UCSDetLibrary::instance();
+// Detection as the reader runs it: the detector's answer, and whether to
+// trust it, with `detector` giving ICU's opinion or, unusable, none.
+void BM_DetectCharset(benchmark::State& state, const Film* film, const Quarnel::UCSDetLibrary* detector) {
   for (auto _ : state) {
-    const auto detected = Kelvo::detectCharset(bytesOf(*film), sizeOf(*film), detector);
+    const auto detected = Kelvo::detectCharset(bytesOf(*film), sizeOf(*film), *detector);
     bool trusted = detected && Kelvo::isTrusted(*detected);
     benchmark::DoNotOptimize(trusted);
   }
@@ -99,6 +100,8 @@ void BM_PassOverBytes(benchmark::State& state, const Film* film) {
 int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / "detect_bench";
   std::filesystem::create_directories(folder);
+  const Quarnel::UCSDetLibrary* const icu = Quarnel::UCSDetLibrary::instance();
+  const Quarnel::UCSDetLibrary withoutIcu("", "");  // what a build that names no i18n library binds
   std::vector<std::unique_ptr<Film>> films;
   for (const LegacySubtitles& sample : Kelvo::testing::legacySubtitles()) {
     auto film = std::make_unique<Film>();
@@ -107,7 +110,9 @@ int main(int argc, char** argv) {
     std::ofstream(film->path, std::ios::binary)
         .write(film->bytes.data(), static_cast<std::streamsize>(film->bytes.size()));
     const std::string name = sample.name;
-    benchmark::RegisterBenchmark(("BM_DetectCharset/" + name).c_str(), BM_DetectCharset, film.get());
+    benchmark::RegisterBenchmark(("BM_DetectCharset/" + name).c_str(), BM_DetectCharset, film.get(), icu);
+    benchmark::RegisterBenchmark(("BM_DetectCharsetWithoutIcuDetector/" + name).c_str(), BM_DetectCharset, film.get(),
+                                 &withoutIcu);
     benchmark::RegisterBenchmark(("BM_ConvertToUtf8/" + name).c_str(), BM_ConvertToUtf8, film.get(), sample.detectedAs);
     benchmark::RegisterBenchmark(("BM_ReadTextFile/" + name).c_str(), BM_ReadTextFile, film.get());
     films.push_back(std::move(film));
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
   // The Russian film repeated to 100 MB.
   auto large = std::make_unique<Film>();
   while (large->bytes.size() < kLargeFileBytes) large->bytes += films.front()->bytes;
-  benchmark::RegisterBenchmark("BM_DetectCharset/Large100MB", BM_DetectCharset, large.get())
+  benchmark::RegisterBenchmark("BM_DetectCharset/Large100MB", BM_DetectCharset, large.get(), icu)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_PassOverBytes/Large100MB", BM_PassOverBytes, large.get())
       ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The bytes are a text file in an unknown encoding. The first byte picks the
-// code-page settings and the second how much of the file is read; the rest
-// is the file. readTextFile decodes it as the host's settings say, and the
+// code-page settings and whether ICU's charset detector is bound, the second
+// how much of the file is read; the rest is the file. readTextFile decodes it as the host's settings say, and the
 // transcoders take the same bytes: whatever is handed on as UTF-8 is strict
 // UTF-8, and the conversions keep what they promise.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"
+#include "text/ucsdet_library.h"
 #include "text/utf_codecs.h"
 
 namespace {
@@ -22,7 +23,8 @@ bool isStrict(const std::string& text) {
                              static_cast<std::uint32_t>(text.size()));
 }
 
-// The file read through readTextFile with the host's settings.
+// The file read through readTextFile with the host's settings, with ICU's
+// charset detector or, when bit 6 of `settings` is set, without it.
 void readThroughTheReader(const Kelvo::fuzzing::ScratchFile& file, std::string_view bytes, std::uint8_t settings,
                           std::uint8_t lengthByte) {
   file.write(bytes);
@@ -32,9 +34,11 @@ void readThroughTheReader(const Kelvo::fuzzing::ScratchFile& file, std::string_v
   const auto size = static_cast<std::int32_t>(bytes.size());
   const std::int32_t lengths[] = {-1, size / 2, size, size + 1};
   const std::int32_t length = lengths[lengthByte % 4];
+  static const Quarnel::UCSDetLibrary withoutIcu("", "");
+  const Quarnel::UCSDetLibrary* const detector = (settings & 0x40) != 0 ? &withoutIcu : nullptr;  // null: ICU's
   Kelvo::String<unsigned char> text = Kelvo::String<unsigned char>::fromView("unchanged");
-  const bool read =
-      Kelvo::ParserUtilities::readTextFile(Kelvo::String<unsigned char>::fromView(file.path()), &owner, &text, length);
+  const bool read = Kelvo::ParserUtilities::readTextFile(Kelvo::String<unsigned char>::fromView(file.path()), &owner,
+                                                         &text, length, detector);
   if (!read) {
     SUB_FUZZ_CHECK(text.view() == "unchanged");
     return;

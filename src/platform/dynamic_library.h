@@ -12,8 +12,8 @@ class DynamicLibrary final {
   DynamicLibrary() = default;
   // Loads `fileName` (UTF-8) with the platform's ordinary search; on ELF a
   // name without a slash is also found beside the plug-in module, and on
-  // Windows "/" separates folders as "\" does. On failure the result's
-  // loaded() is false.
+  // Windows "/" separates folders as "\" does. A null or empty name loads
+  // nothing. On failure the result's loaded() is false.
   static DynamicLibrary load(const char* fileName);
   // As load(), and on failure `problem` is the system's reason, without the
   // file's name ("cannot open shared object file: No such file or directory").

@@ -78,6 +78,9 @@ constexpr Candidate kCandidates[] = {
 };
 constexpr std::size_t kCandidateCount = std::size(kCandidates);
 
+// The encodings without a byte-order mark that zero bytes may bear out.
+constexpr const char* kWideEncodings[] = {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
+
 // The language indices of each candidate, resolved once.
 const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
   static const auto* const languages = [] {
@@ -293,11 +296,11 @@ bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& unit
   });
 }
 
-// Scores the sample decoded from `name` in each of `languages`, and makes it
+// Scores `sample` decoded from `name` in each of `languages`, and makes it
 // the best reading when it costs less than the best so far. A single-byte
 // code page also pays for each byte value of the text it does not define.
-void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>& languages, bool singleByte,
-           std::vector<Scored>& scored, Reading* best) {
+void score(const Scan& scan, const std::string& sample, const char* name, const std::vector<LanguageIndex>& languages,
+           bool singleByte, std::vector<Scored>& scored, Reading* best) {
   const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
   if (opened.converter == nullptr) return;
   std::u16string units;
@@ -316,7 +319,7 @@ void score(const Scan& scan, const char* name, const std::vector<LanguageIndex>&
     }
   }
   if (penalty >= best->cost) return;
-  opened.decode(scan.sample.data(), scan.sample.size(), &units);
+  opened.decode(sample.data(), sample.size(), &units);
   for (const LanguageIndex language : languages) {
     if (alreadyScored(scored, units, language, penalty)) continue;
     const TextCost text =
@@ -338,37 +341,49 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
   const Scan scan = scanOf(bytes, count);
   if (isMostlyUtf8(scan.sample)) return std::nullopt;
 
-  // ICU's opinion is scored first, so that it wins when another code page
-  // reads the sample alike. A UTF-16 or UTF-32 guess is taken as it stands
-  // when zero bytes bear it out, and never otherwise.
-  // Without an opinion (the detector is unusable, or finds that no code
-  // page fits at all) nothing is detected.
   // Lines of a text with many zero bytes may be UTF-16 or UTF-32, whose
-  // line ends are not single bytes: ICU then judges the text's start, which
-  // keeps the characters' alignment.
+  // line ends are not single bytes: such a text is judged by its start,
+  // which keeps the characters' alignment.
   const bool manyZeros = scan.zeros * kBytesPerZeroOfWideText >= scan.sampled;
-  const std::optional<DetectedCharset> opinion = icuOpinion(
-      manyZeros ? std::string(reinterpret_cast<const char*>(bytes), std::min(count, kIcuSampleBytes)) : scan.icuSample,
-      detector);
-  if (!opinion) return std::nullopt;
-  if (isWide(opinion->name) && manyZeros) return opinion;
+  const auto* const text = reinterpret_cast<const char*>(bytes);
+
+  // ICU's opinion, where its detector is bound, is scored first, so that it
+  // wins when another code page reads the sample alike. A UTF-16 or UTF-32
+  // guess is taken as it stands when zero bytes bear it out, and never
+  // otherwise. A bound detector that finds that no code page fits at all
+  // leaves the text undetected.
+  const bool bound = detector.isUsable();
+  std::optional<DetectedCharset> opinion;
+  if (bound) {
+    opinion = icuOpinion(manyZeros ? std::string(text, std::min(count, kIcuSampleBytes)) : scan.icuSample, detector);
+    if (!opinion) return std::nullopt;
+    if (isWide(opinion->name) && manyZeros) return opinion;
+  }
   const auto& languages = candidateLanguages();
   std::vector<Scored> scored;
   Reading best;
   std::size_t first = kCandidateCount;
-  if (!isWide(opinion->name) && !sameName(opinion->name, "UTF-8")) {
+  if (opinion && !isWide(opinion->name) && !sameName(opinion->name, "UTF-8")) {
     for (first = 0; first < kCandidateCount && !sameName(kCandidates[first].name, opinion->name); ++first) {
     }
     if (first < kCandidateCount) {
-      score(scan, kCandidates[first].name, languages[first], kCandidates[first].singleByte, scored, &best);
+      score(scan, scan.sample, kCandidates[first].name, languages[first], kCandidates[first].singleByte, scored, &best);
     } else {
       // A code page no candidate names is judged in every language we hold
       // figures for, and by its scripts alone.
-      score(scan, opinion->name.c_str(), everyLanguage(), false, scored, &best);
+      score(scan, scan.sample, opinion->name.c_str(), everyLanguage(), false, scored, &best);
     }
   }
   for (std::size_t i = 0; i < kCandidateCount; ++i) {
-    if (i != first) score(scan, kCandidates[i].name, languages[i], kCandidates[i].singleByte, scored, &best);
+    if (i != first) {
+      score(scan, scan.sample, kCandidates[i].name, languages[i], kCandidates[i].singleByte, scored, &best);
+    }
+  }
+  // Without ICU's detector the scoring judges the wide encodings too, where
+  // zero bytes bear them out, by the whole characters at the text's start.
+  if (!bound && manyZeros) {
+    const std::string start(text, std::min(count, kScoreSampleBytes) / 4 * 4);
+    for (const char* wide : kWideEncodings) score(scan, start, wide, everyLanguage(), false, scored, &best);
   }
   if (best.name == nullptr) return std::nullopt;
   return DetectedCharset{best.name, best.confidence};

@@ -1,9 +1,10 @@
 // Detecting the code page of a text that declares none (no signature, no code
 // page setting) and is not UTF-8. ICU's charset detector, reached through the
-// run-time binding, gives the first opinion; then the text is decoded in each
-// code page subtitles come in, through ICU's converters, and the reading that
-// is most plausible as a language written in that code page wins. Free
-// functions without state; any thread may call them.
+// run-time binding where ICU's i18n library is present, gives the first
+// opinion; then the text is decoded in each code page subtitles come in,
+// through ICU's converters, and the reading that is most plausible as a
+// language written in that code page wins. Free functions without state; any
+// thread may call them.
 #pragma once
 
 #include <cstdint>
@@ -39,13 +40,15 @@ struct DetectedCharset {
 // inside words, words of two scripts, control characters and bytes the code
 // page does not define, the last also for any such byte anywhere in the text.
 // The cheapest reading wins; on a tie, ICU's opinion, else the code page
-// listed first (a Windows code page before the ISO one it extends). A
-// UTF-16 or UTF-32 opinion stands only when at least one byte in eight is
-// zero and is never taken otherwise. Nothing when the lines are mostly UTF-8
-// (at least twice as many well-formed multi-byte sequences as bytes that
-// belong to none: valid UTF-8, or UTF-8 with a few damaged bytes), or when no
-// code page can be decoded at all, and when ICU's detector is unusable or
-// finds that no code page fits at all. Reads the text once.
+// listed first (a Windows code page before the ISO one it extends). UTF-16
+// and UTF-32 are taken only when at least one byte in eight is zero: as
+// ICU's opinion, which then stands, or, when ICU's detector is unusable, as
+// readings of the text's start in either byte order, scored with the code
+// pages in every language. Nothing when the lines are mostly UTF-8 (at least
+// twice as many well-formed multi-byte sequences as bytes that belong to
+// none: valid UTF-8, or UTF-8 with a few damaged bytes), or when no code page
+// can be decoded at all, and when ICU's detector, usable, finds that no code
+// page fits at all. Reads the text once.
 std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
                                              const Quarnel::UCSDetLibrary& detector);
 

@@ -16,7 +16,8 @@ Result refuse(UErrorCode* status, Result result) {
 }  // namespace
 
 // SUB_ICU_I18N_FILE and SUB_ICU_SUFFIX come from the build: the ICU i18n
-// library of the converter library's release and its entry points' suffix.
+// library of the converter library's release, or "" for a build that binds
+// no detector, and its entry points' suffix.
 UCSDetLibrary::UCSDetLibrary() : UCSDetLibrary(SUB_ICU_I18N_FILE, SUB_ICU_SUFFIX) {}
 
 UCSDetLibrary::UCSDetLibrary(const char* fileName, const char* suffix)

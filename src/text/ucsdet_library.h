@@ -31,7 +31,8 @@ class UCSDetLibrary {
   // Binds this platform's ICU i18n library and entry-point suffix.
   UCSDetLibrary();
   // Binds the library `fileName` (UTF-8) with entry points named
-  // "ucsdet_open" + `suffix` and so on: the seam for the unusable cases.
+  // "ucsdet_open" + `suffix` and so on: the seam for the unusable cases. An
+  // empty `fileName` binds nothing.
   UCSDetLibrary(const char* fileName, const char* suffix);
   UCSDetLibrary(const UCSDetLibrary&) = delete;
   UCSDetLibrary& operator=(const UCSDetLibrary&) = delete;

@@ -14,7 +14,6 @@
 #include "file_names.h"
 #include "sub_cases.h"
 #include "temp_files.h"
-#include "text/ucsdet_library.h"
 
 namespace Kelvo::testing {
 namespace {
@@ -289,12 +288,8 @@ TEST_F(SubOpenCorpus, PinnedEntriesAfterDecoding) {
        "<font face=\"Arial\" size=\"-1\" color=\"#FFFFFF\"><b>ten hours "
        "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC</b></font>"},
   };
-  // Detection needs ICU's charset detector, which the Windows test machine
-  // lacks; those pins run wherever it is bound.
-  const bool detectorBound = Quarnel::UCSDetLibrary::instance()->isUsable();
   for (const Pin& pin : pins) {
     SCOPED_TRACE(pin.file);
-    if (pin.codePage == kDetected && !detectorBound) continue;
     if (pin.codePage != nullptr && pin.codePage != kDetected) owner.setText("CodePage/Name", pin.codePage);
     ASSERT_EQ(open(fileUrlOf(folder / pin.file)), kStatusOk);
     owner.answers.erase("CodePage/Name");

@@ -1,16 +1,19 @@
 // Files of real translated sentences in the code pages subtitles come in,
 // with no byte-order mark and no code page given, read through the built
-// module: every entry's text comes out exactly. Plain ASCII and UTF-8 files
-// of the same kind pass unchanged. make_translated_subtitles.py writes the
-// files and their texts into data/translated.
+// module and through the same module built without ICU's charset detector:
+// every entry's text comes out exactly. Plain ASCII and UTF-8 files of the
+// same kind pass unchanged. make_translated_subtitles.py writes the files and
+// their texts into data/translated.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exit_status.h"
@@ -43,13 +46,37 @@ std::vector<std::string> expectedTexts(const std::string& name) {
   return texts;
 }
 
-class TranslatedSubtitles : public ::testing::TestWithParam<std::string> {};
+// The multi-byte code pages of the set, which the converter library of the
+// Windows tests lacks.
+constexpr const char* kMultiByteCodePages[] = {"shift_jis", "euc-jp", "gbk", "gb18030", "big5", "euc-kr"};
+
+bool isMultiByte(const std::string& name) {
+  return std::any_of(std::begin(kMultiByteCodePages), std::end(kMultiByteCodePages),
+                     [&](const char* codePage) { return name.find(codePage) != std::string::npos; });
+}
+
+struct Module {
+  const char* name;  // becomes part of the test name
+  std::vector<std::string> options;
+};
+
+void PrintTo(const Module& module, std::ostream* out) { *out << module.name; }
+
+const Module kModules[] = {
+    {"ShippedModule", {}},
+    {"WithoutDetector", {"--plugin", SUB_MODULE_WITHOUT_DETECTOR_PATH}},
+};
+
+class TranslatedSubtitles : public ::testing::TestWithParam<std::tuple<Module, std::string>> {};
 
 TEST_P(TranslatedSubtitles, EveryEntryReadsAsWritten) {
-  const std::string& name = GetParam();
+  const auto& [module, name] = GetParam();
+  if (SUB_SINGLE_BYTE_CONVERTERS_ONLY && isMultiByte(name)) GTEST_SKIP() << "no converter for " << name;
   const std::vector<std::string> expected = expectedTexts(name);
   ASSERT_FALSE(expected.empty());
-  const SubhostRun run = runSubhostWith({"dump", "--format", "json", (kTranslated / (name + ".sub")).string()});
+  std::vector<std::string> arguments = module.options;
+  arguments.insert(arguments.end(), {"dump", "--format", "json", (kTranslated / (name + ".sub")).string()});
+  const SubhostRun run = runSubhostWith(arguments);
   ASSERT_EQ(run.status, subhost::kExitSuccess) << run.err;
   const auto document = nlohmann::json::parse(run.out);
   ASSERT_EQ(document["streams"].size(), 1u);
@@ -58,12 +85,15 @@ TEST_P(TranslatedSubtitles, EveryEntryReadsAsWritten) {
   EXPECT_EQ(texts, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, TranslatedSubtitles, ::testing::ValuesIn(translatedFiles()), [](const auto& row) {
-  std::string name = row.param;
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, TranslatedSubtitles,
+                         ::testing::Combine(::testing::ValuesIn(kModules), ::testing::ValuesIn(translatedFiles())),
+                         [](const auto& row) {
+                           std::string name = std::get<0>(row.param).name + ("_" + std::get<1>(row.param));
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
 
 // Every code page of the set, and the files that need no detection, are there.
 TEST(TranslatedSubtitlesSet, HoldsEveryCodePageAndTheFilesThatNeedNoDetection) {

@@ -1,9 +1,11 @@
 // A stand-in for ICU's common library where none of the release the plug-in
 // binds is installed (Windows): the library's file name, its four converter
-// entry points under their release suffix and with ICU's signatures, and a
-// few converters, enough for the examples and the tests that run there:
-// UTF-8, UTF-16 in either byte order, windows-1251 and windows-1252. Names
-// match as ICU matches aliases: letter case, "-", "_" and spaces ignored.
+// entry points under their release suffix and with ICU's signatures, and the
+// converters the examples and the tests that run there need: UTF-8, UTF-16 in
+// either byte order, and every single-byte code page the plug-in's detection
+// weighs, with the tables ICU itself reads them by (code_page_tables.inc,
+// generated when the tests are built). Names match as ICU matches aliases:
+// letter case, "-", "_" and spaces ignored, and "cpNNNN" for "windows-NNNN".
 // As with ICU's default callbacks, an illegal sequence becomes U+FFFD and a
 // character a code page lacks becomes its substitution byte 0x1A. It keeps no
 // state between calls: a sequence cut off by the end of a call without flush
@@ -25,31 +27,20 @@ constexpr UErrorCode kBufferOverflowError = 15;
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::uint8_t kSubstitutionByte = 0x1A;
-constexpr char16_t kNone = 0xFFFF;  // a byte the code page leaves undefined
+constexpr char16_t kUndefined = 0xFFFD;  // in a table: a byte the code page does not define
 
-// The upper halves of the two code pages.
-constexpr char16_t kWindows1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    kNone,  0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
-};                                                                   // C0 to FF: U+0410 to U+044F
+struct SingleBytePage {
+  const char* name;    // ICU's name
+  char16_t high[128];  // the characters of bytes 80 to FF; below 80 every page is ASCII
+};
 
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, kNone,  0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kNone,  0x017D, kNone,   // 88
-    kNone,  0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kNone,  0x017E, 0x0178,  // 98
-};                                                                   // A0 to FF: U+00A0 to U+00FF
+#include "code_page_tables.inc"
 
-enum class Kind { kUtf8, kUtf16Le, kUtf16Be, kWindows1251, kWindows1252 };
+enum class Kind { kUtf8, kUtf16Le, kUtf16Be, kSingleByte };
 
 struct Converter {
   Kind kind;
+  const SingleBytePage* page;  // kSingleByte's table
 };
 
 // A name as ICU compares aliases: lower case, without "-", "_" and spaces.
@@ -63,27 +54,29 @@ std::string comparable(const char* name) {
   return result;
 }
 
-bool kindNamed(const char* name, Kind* kind) {
+bool converterNamed(const char* name, Converter* converter) {
   const std::string key = comparable(name);
-  if (key == "utf8")
-    *kind = Kind::kUtf8;
-  else if (key == "utf16le")
-    *kind = Kind::kUtf16Le;
-  else if (key == "utf16be")
-    *kind = Kind::kUtf16Be;
-  else if (key == "windows1251" || key == "cp1251")
-    *kind = Kind::kWindows1251;
-  else if (key == "windows1252" || key == "cp1252")
-    *kind = Kind::kWindows1252;
-  else
+  if (key == "utf8") {
+    *converter = {Kind::kUtf8, nullptr};
+  } else if (key == "utf16le") {
+    *converter = {Kind::kUtf16Le, nullptr};
+  } else if (key == "utf16be") {
+    *converter = {Kind::kUtf16Be, nullptr};
+  } else {
+    for (const SingleBytePage& page : kSingleBytePages) {
+      const std::string pageKey = comparable(page.name);
+      if (key == pageKey || (pageKey.rfind("windows", 0) == 0 && key == "cp" + pageKey.substr(7))) {
+        *converter = {Kind::kSingleByte, &page};
+        return true;
+      }
+    }
     return false;
+  }
   return true;
 }
 
-char32_t singleByteToUnicode(Kind kind, std::uint8_t byte) {
-  if (byte < 0x80) return byte;
-  if (kind == Kind::kWindows1251) return byte >= 0xC0 ? 0x0410 + (byte - 0xC0) : kWindows1251High[byte - 0x80];
-  return byte >= 0xA0 ? byte : kWindows1252High[byte - 0x80];
+char32_t singleByteToUnicode(const SingleBytePage& page, std::uint8_t byte) {
+  return byte < 0x80 ? byte : page.high[byte - 0x80];
 }
 
 // How decoding one character at the start of the input went.
@@ -155,25 +148,25 @@ Decoded decodeUtf16(bool littleEndian, const std::uint8_t* at, const std::uint8_
   return Decoded::kCharacter;
 }
 
-Decoded decode(Kind kind, const std::uint8_t* at, const std::uint8_t* end, bool flush, char32_t* character,
-               std::size_t* used) {
-  switch (kind) {
+Decoded decode(const Converter& converter, const std::uint8_t* at, const std::uint8_t* end, bool flush,
+               char32_t* character, std::size_t* used) {
+  switch (converter.kind) {
     case Kind::kUtf8:
       return decodeUtf8(at, end, flush, character, used);
     case Kind::kUtf16Le:
     case Kind::kUtf16Be:
-      return decodeUtf16(kind == Kind::kUtf16Le, at, end, flush, character, used);
-    case Kind::kWindows1251:
-    case Kind::kWindows1252:
+      return decodeUtf16(converter.kind == Kind::kUtf16Le, at, end, flush, character, used);
+    case Kind::kSingleByte:
       break;
   }
   *used = 1;
-  *character = singleByteToUnicode(kind, at[0]);
-  return *character == kNone ? Decoded::kIllegal : Decoded::kCharacter;
+  *character = singleByteToUnicode(*converter.page, at[0]);
+  return *character == kUndefined ? Decoded::kIllegal : Decoded::kCharacter;
 }
 
-// The bytes of `character` in `kind`, or 0 when the code page lacks it.
-std::size_t encode(Kind kind, char32_t character, std::uint8_t* out) {
+// The bytes of `character` in the converter's encoding, or 0 when it lacks it.
+std::size_t encode(const Converter& converter, char32_t character, std::uint8_t* out) {
+  const Kind kind = converter.kind;
   switch (kind) {
     case Kind::kUtf8:
       if (character < 0x80) {
@@ -213,13 +206,12 @@ std::size_t encode(Kind kind, char32_t character, std::uint8_t* out) {
       }
       return 2 * count;
     }
-    case Kind::kWindows1251:
-    case Kind::kWindows1252:
+    case Kind::kSingleByte:
       break;
   }
   for (unsigned byte = 0; byte < 0x100; ++byte) {
-    const char32_t mapped = singleByteToUnicode(kind, static_cast<std::uint8_t>(byte));
-    if (mapped != kNone && mapped == character) {
+    const char32_t mapped = singleByteToUnicode(*converter.page, static_cast<std::uint8_t>(byte));
+    if (mapped != kUndefined && mapped == character) {
       out[0] = static_cast<std::uint8_t>(byte);
       return 1;
     }
@@ -227,13 +219,13 @@ std::size_t encode(Kind kind, char32_t character, std::uint8_t* out) {
   return 0;
 }
 
-// What a character that `kind` cannot take is written as.
-std::size_t substitute(Kind kind, std::uint8_t* out) {
-  if (kind == Kind::kWindows1251 || kind == Kind::kWindows1252) {
+// What a character that the converter cannot take is written as.
+std::size_t substitute(const Converter& converter, std::uint8_t* out) {
+  if (converter.kind == Kind::kSingleByte) {
     out[0] = kSubstitutionByte;
     return 1;
   }
-  return encode(kind, kReplacement, out);
+  return encode(converter, kReplacement, out);
 }
 
 // The common checks of ICU's conversion functions: false when nothing may be done.
@@ -252,12 +244,12 @@ extern "C" {
 
 SUB_TEST_EXPORT void* ucnv_open_4_0(const char* converterName, UErrorCode* status) {
   if (status == nullptr || *status > kZeroError) return nullptr;
-  Kind kind = Kind::kUtf8;
-  if (converterName == nullptr || !kindNamed(converterName, &kind)) {
+  Converter named{};
+  if (converterName == nullptr || !converterNamed(converterName, &named)) {
     *status = kFileAccessError;
     return nullptr;
   }
-  return new Converter{kind};
+  return new Converter(named);
 }
 
 SUB_TEST_EXPORT void ucnv_close_4_0(void* converter) { delete static_cast<Converter*>(converter); }
@@ -266,7 +258,7 @@ SUB_TEST_EXPORT void ucnv_toUnicode_4_0(void* converter, UChar** target, const U
                                         const char* sourceLimit, std::int32_t* offsets, UBool flush,
                                         UErrorCode* status) {
   if (!mayConvert(converter, target, source, status)) return;
-  const Kind kind = static_cast<const Converter*>(converter)->kind;
+  const Converter& named = *static_cast<const Converter*>(converter);
   const auto* const start = reinterpret_cast<const std::uint8_t*>(*source);
   const auto* const end = reinterpret_cast<const std::uint8_t*>(sourceLimit);
   const auto* at = start;
@@ -274,7 +266,7 @@ SUB_TEST_EXPORT void ucnv_toUnicode_4_0(void* converter, UChar** target, const U
   while (at < end) {
     char32_t character = 0;
     std::size_t used = 0;
-    const Decoded decoded = decode(kind, at, end, flush != 0, &character, &used);
+    const Decoded decoded = decode(named, at, end, flush != 0, &character, &used);
     if (decoded == Decoded::kNeedMore) break;
     if (decoded == Decoded::kIllegal) character = kReplacement;
     const std::ptrdiff_t units = character >= 0x10000 ? 2 : 1;
@@ -299,7 +291,7 @@ SUB_TEST_EXPORT void ucnv_fromUnicode_4_0(void* converter, char** target, const 
                                           const UChar* sourceLimit, std::int32_t* offsets, UBool flush,
                                           UErrorCode* status) {
   if (!mayConvert(converter, target, source, status)) return;
-  const Kind kind = static_cast<const Converter*>(converter)->kind;
+  const Converter& named = *static_cast<const Converter*>(converter);
   const UChar* const start = *source;
   const UChar* at = start;
   char* out = *target;
@@ -315,8 +307,8 @@ SUB_TEST_EXPORT void ucnv_fromUnicode_4_0(void* converter, char** target, const 
     }
     std::uint8_t bytes[4] = {};
     const bool unpaired = isHighSurrogate(character) || isLowSurrogate(character);
-    std::size_t count = unpaired ? 0 : encode(kind, character, bytes);
-    if (count == 0) count = substitute(kind, bytes);
+    std::size_t count = unpaired ? 0 : encode(named, character, bytes);
+    if (count == 0) count = substitute(named, bytes);
     if (targetLimit - out < static_cast<std::ptrdiff_t>(count)) {
       *status = kBufferOverflowError;
       break;

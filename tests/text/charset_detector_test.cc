@@ -86,7 +86,9 @@ class ReadUndeclared : public ::testing::Test {
     return {ok, std::string(reinterpret_cast<const char*>(text.chars), text.length), log};
   }
 
-  ReadResult readBytes(const std::string& bytes) { return read(folder.write("file.sub", bytes)); }
+  ReadResult readBytes(const std::string& bytes, const Quarnel::UCSDetLibrary* detector = nullptr) {
+    return read(folder.write("file.sub", bytes), detector);
+  }
 
   testing::TempFolder folder;
 };
@@ -114,6 +116,31 @@ TEST_P(ReadLegacySubtitles, DecodesTheDetectedCodePage) {
   EXPECT_EQ(result.text, original);
   EXPECT_EQ(result.log, "327: Detected encoding " + std::string(sample.detectedAs) + " (confidence " +
                             std::to_string(confidences.at(sample.name)) + ")\n");
+}
+
+// Without ICU's detector the scoring alone decides, and each file still reads
+// back as written. Where two code pages read the sample alike, the one listed
+// first is named: a Windows code page before the ISO one it extends, KOI8-U
+// before KOI8-R; GBK is read by GB18030, which extends it.
+TEST_P(ReadLegacySubtitles, DecodesWithoutTheDetectorLibrary) {
+  const LegacySubtitles& sample = GetParam();
+  const std::string original = testing::subFileOf(sample.entries, sample.entries.size());
+  const std::map<std::string, std::string> detected = {
+      {"RussianWindows1251", "windows-1251"},
+      {"RussianKoi8r", "KOI8-U"},
+      {"CzechWindows1250", "windows-1250"},
+      {"PolishWindows1250", "windows-1250"},
+      {"FrenchWindows1252", "windows-1252"},
+      {"GermanWindows1252", "windows-1252"},
+      {"GreekIso8859_7", "windows-1253"},
+      {"JapaneseShiftJis", "Shift_JIS"},
+      {"ChineseGbk", "GB18030"},
+  };
+  const Quarnel::UCSDetLibrary missing("/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX);
+  const ReadResult result = readBytes(encodeIn(sample.codePage, original), &missing);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.text, original);
+  EXPECT_EQ(result.log, "327: Detected encoding " + detected.at(sample.name) + " (confidence 100)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReadLegacySubtitles, ::testing::ValuesIn(testing::legacySubtitles()),
@@ -190,17 +217,6 @@ TEST_F(ReadUndeclared, DamagedUtf8IsRepairedNotDetected) {
     EXPECT_EQ(result.text, expected);
     EXPECT_EQ(result.log, "");
   }
-}
-
-TEST_F(ReadUndeclared, WithoutTheDetectorLibraryBytesAreRepaired) {
-  const Quarnel::UCSDetLibrary missing("/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX);
-  const LegacySubtitles& russian = sampleNamed("RussianWindows1251");
-  const std::string bytes = encodeIn(russian.codePage, testing::subFileOf(russian.entries, russian.entries.size()));
-  EXPECT_FALSE(detectCharset(bytesOf(bytes), sizeOf(bytes), missing).has_value());
-  const ReadResult result = read(folder.write("ru.sub", bytes), &missing);
-  EXPECT_TRUE(result.ok);
-  EXPECT_EQ(result.text, replaceIllFormedUtf8(bytesOf(bytes), sizeOf(bytes)));
-  EXPECT_EQ(result.log, "");
 }
 
 TEST(DetectCharset, Utf8IsNeverSentToTheDetector) {
@@ -333,15 +349,34 @@ TEST_F(DetectTranslated, CodePagesIcuLacksAreDetected) {
   }
 }
 
-// UTF-16 without a byte-order mark is taken only when zero bytes bear it out.
-TEST_F(DetectTranslated, Utf16OnlyWithZeroBytes) {
-  const std::string french = bytesOfFile("utf8-fr");
-  ASSERT_FALSE(french.empty());
-  for (const char* wide : {"UTF-16LE", "UTF-16BE"}) {
-    SCOPED_TRACE(wide);
-    const auto detected = detect(encodeIn(wide, french));
+// UTF-16 or UTF-32 without a byte-order mark is taken only when zero bytes
+// bear it out: as ICU's detector names it, or, without the detector, as the
+// scoring finds it.
+TEST_F(DetectTranslated, WideEncodingsOnlyWithZeroBytes) {
+  const Quarnel::UCSDetLibrary missing("/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX);
+  const struct {
+    const char* file;
+    const char* encoding;
+    const Quarnel::UCSDetLibrary* detector;
+  } rows[] = {
+      {"utf8-fr", "UTF-16LE", Quarnel::UCSDetLibrary::instance()},
+      {"utf8-fr", "UTF-16BE", Quarnel::UCSDetLibrary::instance()},
+      {"utf8-fr", "UTF-16LE", &missing},
+      {"utf8-fr", "UTF-16BE", &missing},
+      {"utf8-fr", "UTF-32LE", &missing},
+      {"utf8-fr", "UTF-32BE", &missing},
+      {"utf8-ja", "UTF-16BE", &missing},  // kana and kanji hold no zero byte; time lines and spaces do
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " in " + row.encoding + (row.detector == &missing ? " without" : " with") +
+                 " the detector");
+    const std::string text = bytesOfFile(row.file);
+    ASSERT_FALSE(text.empty());
+    const std::string bytes = encodeIn(row.encoding, text);
+    const auto detected = detectCharset(bytesOf(bytes), sizeOf(bytes), *row.detector);
     ASSERT_TRUE(detected.has_value());
-    EXPECT_EQ(detected->name, wide);
+    EXPECT_EQ(detected->name, row.encoding);
+    EXPECT_TRUE(isTrusted(*detected));
   }
 }
 

@@ -42,8 +42,9 @@ struct ReadCase {
   const char* codePage;                  // "CodePage"/"Name", unanswered when null
   std::int32_t length;
   bool ok;
-  std::string text;  // the text handed back, or "unchanged"
-  std::string log;   // "line: message", or "" for none
+  std::string text;            // the text handed back, or "unchanged"
+  std::string log;             // "line: message", or "" for none
+  bool byIcuDetector = false;  // the log holds the opinion or the verdict of ICU's charset detector
 };
 
 class ReadTextFile : public ::testing::Test {
@@ -126,7 +127,8 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
        true,
        "\xEF\xBB\xBF"
        "h",
-       "327: Detected encoding UTF-16LE (confidence 100)\n"},
+       "327: Detected encoding UTF-16LE (confidence 100)\n",
+       true},
       {"CodePageConverts", "\xCF\xF0\xE8\xE2\xE5\xF2", std::nullopt, "windows-1251", -1, true,
        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", ""},
       {"CodePageWithoutSignature", "caf\xE9", false, "windows-1252", -1, true, "caf\xC3\xA9", ""},
@@ -170,18 +172,20 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
        std::nullopt, nullptr, -1, true,
        "ab\xEF\xBF\xBD\xEF\xBF\xBD"
        "cd\xEF\xBF\xBD",
-       "327: Detected encoding windows-1258 (confidence 0)\n"},
+       "327: Detected encoding windows-1258 (confidence 0)\n", true},
       // The first character is judged before the repair. No code page reads
       // 0x81 as anything a language writes.
       {"IllFormedStartFails",
        "\x81"
        "abc",
-       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n"},
-      // Nothing fits the bytes at all: repaired, and nothing to log.
-      {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", ""},
+       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n", true},
+      // ICU's detector finds that nothing fits the bytes at all: repaired, and
+      // nothing to log.
+      {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", "", true},
       // No code page given, and the bytes are not UTF-8.
       {"UndeclaredCodePageDetected", "\xCF\xF0\xE8\xE2\xE5\xF2", std::nullopt, nullptr, -1, true,
-       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "327: Detected encoding windows-1251 (confidence 100)\n"},
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "327: Detected encoding windows-1251 (confidence 100)\n",
+       true},
       {"CodePageSettingWinsOverDetection", "\xCF\xF0\xE8\xE2\xE5\xF2", std::nullopt, "windows-1252", -1, true,
        "\xC3\x8F\xC3\xB0\xC3\xA8\xC3\xA2\xC3\xA5\xC3\xB2", ""},
       {"SingleLetter", "a", std::nullopt, nullptr, -1, true, "a", ""},
@@ -193,12 +197,12 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
       {"LimitOfExactlyTheFile", "abc", std::nullopt, nullptr, 3, true, "abc", ""},
       {"LengthBelowMinusOneFails", "abc", std::nullopt, nullptr, -2, false, "unchanged", ""},
   };
-  // Rows that detect an encoding need ICU's charset detector, which the
-  // Windows test machine lacks; they run wherever it is bound.
+  // Rows that hold ICU's detector's answer run wherever it is bound, which
+  // the Windows test machine is not: the plug-in's own scoring answers there.
   const bool detectorBound = Quarnel::UCSDetLibrary::instance()->isUsable();
   for (const ReadCase& row : cases) {
     SCOPED_TRACE(row.name);
-    if (!detectorBound && std::string_view(row.log).find("Detected encoding") != std::string_view::npos) continue;
+    if (!detectorBound && row.byIcuDetector) continue;
     expectRead(row);
   }
 }

@@ -91,6 +91,8 @@ TEST_P(UnusableDetector, EveryOperationFailsSoftlyWithoutCallingThrough) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableDetector,
     ::testing::Values(UnusableCase{"MissingLibrary", "/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX, false},
+                      // A build that names no i18n library: not the program itself, as dlopen("") gives.
+                      UnusableCase{"NoLibraryNamed", "", SUB_ICU_SUFFIX, false},
                       UnusableCase{"LibraryWithoutGetConfidence", SUB_DETECTOR_WITHOUT_CONFIDENCE_PATH, "_fake", true},
                       UnusableCase{"EntryPointsOfAnotherRelease", SUB_ICU_I18N_FILE, "_0_0", true}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -10,7 +10,9 @@ namespace Kelvo::platform {
 DynamicLibrary DynamicLibrary::load(const char* fileName) {
   // dlopen searches the calling module's RUNPATH ($ORIGIN for the plug-in),
   // so a companion library installed beside the module is found.
-  return DynamicLibrary(fileName == nullptr ? nullptr : dlopen(fileName, RTLD_NOW | RTLD_LOCAL));
+  // dlopen takes an empty name for the program itself, which is no library.
+  const bool named = fileName != nullptr && *fileName != '\0';
+  return DynamicLibrary(named ? dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr);
 }
 
 DynamicLibrary DynamicLibrary::load(const char* fileName, std::string& problem) {
