@@ -189,7 +189,7 @@ def region_of(single_rows, pair_rows):
     """The language's slots, each a (key, cost) pair or None when empty,
     filled by linear probing in the order of the rows."""
     size = FIRST_REGION_SLOTS
-    while size - 1 < 2 * (len(single_rows) + len(pair_rows)):
+    while size < 2 * (len(single_rows) + len(pair_rows)):
         size *= 2
     slots = [None] * size
     keyed = [(key_of(0, ord(char)), cost) for char, cost in single_rows]
