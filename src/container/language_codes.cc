@@ -1,8 +1,10 @@
 #include "container/language_codes.h"
 
+#include <algorithm>
+
 namespace Kelvo {
 
-const std::array<LanguageCodePair, kLanguageCodeRows> languageCodeTable = {{
+constexpr std::array<LanguageCodePair, kLanguageCodeRows> languageCodeTable = {{
     {"aar", "aa"}, {"abk", "ab"}, {"afr", "af"}, {"aka", "ak"}, {"alb", "sq"}, {"amh", "am"}, {"ara", "ar"},
     {"arg", "an"}, {"arm", "hy"}, {"asm", "as"}, {"ava", "av"}, {"ave", "ae"}, {"aym", "ay"}, {"aze", "az"},
     {"bak", "ba"}, {"bam", "bm"}, {"baq", "eu"}, {"bel", "be"}, {"ben", "bn"}, {"bih", "bh"}, {"bis", "bi"},
@@ -35,24 +37,61 @@ const std::array<LanguageCodePair, kLanguageCodeRows> languageCodeTable = {{
     {"chi", "zh"}, {"zul", "zu"},
 }};
 
-const std::map<std::string, std::string, std::less<>>& alternateLanguageCodes() {
-  // A function-local static is built exactly once, even when two containers
-  // activate together on two threads.
-  static const std::map<std::string, std::string, std::less<>> codes = [] {
-    std::map<std::string, std::string, std::less<>> built;
-    for (const LanguageCodePair& row : languageCodeTable) {
-      built.insert_or_assign(std::string(row.threeLetter), std::string(row.twoLetter));
-      built.insert_or_assign(std::string(row.twoLetter), std::string(row.threeLetter));
-    }
-    return built;
-  }();
+namespace {
+
+// A code of the table with its other form and the position at which the
+// table gives that pair.
+struct NumberedCode {
+  std::string_view code;
+  std::string_view alternate;
+  std::size_t position;
+};
+
+// Both directions of every row, sorted by code and, for one code, in table order.
+constexpr std::array<NumberedCode, 2 * kLanguageCodeRows> kSortedCodes = [] {
+  std::array<NumberedCode, 2 * kLanguageCodeRows> codes{};
+  for (std::size_t row = 0; row < kLanguageCodeRows; ++row) {
+    codes[2 * row] = {languageCodeTable[row].threeLetter, languageCodeTable[row].twoLetter, 2 * row};
+    codes[2 * row + 1] = {languageCodeTable[row].twoLetter, languageCodeTable[row].threeLetter, 2 * row + 1};
+  }
+  std::sort(codes.begin(), codes.end(), [](const NumberedCode& a, const NumberedCode& b) {
+    return a.code < b.code || (a.code == b.code && a.position < b.position);
+  });
   return codes;
+}();
+
+// True for the entry of kSortedCodes that the table gives last for its code.
+constexpr bool isLastForItsCode(std::size_t i) {
+  return i + 1 == kSortedCodes.size() || kSortedCodes[i].code != kSortedCodes[i + 1].code;
 }
 
+constexpr std::size_t kDistinctCodes = [] {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < kSortedCodes.size(); ++i) count += isLastForItsCode(i) ? 1 : 0;
+  return count;
+}();
+
+// Each code once, with the form its last row gives, as a map filled in table
+// order would hold them; sorted by code. Constant data: nothing is built at
+// run time, and nothing is left when the module unloads.
+constexpr std::array<AlternateLanguageCode, kDistinctCodes> kAlternateCodes = [] {
+  std::array<AlternateLanguageCode, kDistinctCodes> codes{};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < kSortedCodes.size(); ++i) {
+    if (isLastForItsCode(i)) codes[count++] = {kSortedCodes[i].code, kSortedCodes[i].alternate};
+  }
+  return codes;
+}();
+
+}  // namespace
+
+std::span<const AlternateLanguageCode> alternateLanguageCodes() { return kAlternateCodes; }
+
 std::string alternateLanguageCode(std::string_view code) {
-  const auto& codes = alternateLanguageCodes();
-  const auto found = codes.find(code);
-  return found == codes.end() ? std::string() : found->second;
+  const auto found =
+      std::lower_bound(kAlternateCodes.begin(), kAlternateCodes.end(), code,
+                       [](const AlternateLanguageCode& entry, std::string_view key) { return entry.code < key; });
+  return found == kAlternateCodes.end() || found->code != code ? std::string() : std::string(found->alternate);
 }
 
 }  // namespace Kelvo

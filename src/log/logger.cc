@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "framework/never_destroyed.h"
+
 namespace Kelvo {
 
 // SUB_LOGGING_FILE comes from the build, which names the library so.
@@ -36,25 +38,22 @@ bool LoggerImpl::load(const char* fileName) {
   return true;
 }
 
-Logger::Logger(const char* fileName) : impl(new LoggerImpl()) {
-  if (!impl->load(fileName)) {
-    delete impl;
-    impl = nullptr;
-  }
+Logger::Logger(const char* fileName) {
+  if (binding.load(fileName)) impl = &binding;
 }
 
 Logger::~Logger() {
   if (impl != nullptr) {
     impl->closeFn();
-    delete impl;
     impl = nullptr;
   }
 }
 
 Logger* Logger::instance() {
-  // Never destroyed: the library stays loaded while the plug-in is.
-  static Logger* const logger = new Logger(kLoggingLibraryFile);
-  return logger;
+  // Never destroyed: the library stays loaded for the rest of the process,
+  // even once the plug-in has unloaded, and the logger leaves nothing on the heap.
+  static NeverDestroyed<Logger> logger(kLoggingLibraryFile);
+  return logger.get();
 }
 
 void Logger::log(const char* category, const char* function, std::int32_t line, const char* format, ...) {

@@ -47,8 +47,8 @@ class Logger {
   explicit Logger(const char* fileName);
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
-  // Closes the library through its entry point; the process-wide logger is
-  // never destroyed.
+  // Closes the library through its entry point and unloads it; the
+  // process-wide logger is never destroyed.
   virtual ~Logger();
 
   // The process-wide logger, created by the first call (once, even when two
@@ -69,11 +69,14 @@ class Logger {
   // Requires: enabled() has just answered true for this statement.
   void write(const char* category, const char* function, std::int32_t line, const char* format, ...);
 
+  // The binding when the library is bound, else null; it lives in the logger.
   LoggerImpl* impl = nullptr;
 
  private:
   void writeArguments(const char* category, const char* function, std::int32_t line, const char* format,
                       va_list* arguments);
+
+  LoggerImpl binding;
 };
 
 // The logging library's file name on this platform.

@@ -1,11 +1,11 @@
 #include "text/charset_detector.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,35 +81,41 @@ constexpr std::size_t kCandidateCount = std::size(kCandidates);
 // The encodings without a byte-order mark that zero bytes may bear out.
 constexpr const char* kWideEncodings[] = {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
 
+// Languages by index, in static storage: resolving them allocates nothing,
+// and nothing of them is left when the module unloads.
+struct LanguageList {
+  LanguageIndex indices[kLanguageCount + 1];
+  std::size_t count = 0;
+  const LanguageIndex* begin() const { return indices; }
+  const LanguageIndex* end() const { return indices + count; }
+};
+
 // The language indices of each candidate, resolved once.
-const std::vector<std::vector<LanguageIndex>>& candidateLanguages() {
-  static const auto* const languages = [] {
-    // Built in an owner, so running out of memory half way leaks nothing and
-    // the next call tries again.
-    auto resolved = std::make_unique<std::vector<std::vector<LanguageIndex>>>();
-    for (const Candidate& candidate : kCandidates) {
-      std::vector<LanguageIndex> indices;
-      std::string_view codes = candidate.languages;
+const std::array<LanguageList, kCandidateCount>& candidateLanguages() {
+  static const std::array<LanguageList, kCandidateCount> languages = [] {
+    std::array<LanguageList, kCandidateCount> resolved{};
+    for (std::size_t i = 0; i < kCandidateCount; ++i) {
+      std::string_view codes = kCandidates[i].languages;
       while (!codes.empty()) {
         const std::size_t space = codes.find(' ');
-        indices.push_back(languageNamed(codes.substr(0, space)));
+        resolved[i].indices[resolved[i].count++] = languageNamed(codes.substr(0, space));
         codes = space == std::string_view::npos ? std::string_view() : codes.substr(space + 1);
       }
-      resolved->push_back(std::move(indices));
     }
-    return resolved.release();
+    return resolved;
   }();
-  return *languages;
+  return languages;
 }
 
 // Every language of the tables, and none.
-const std::vector<LanguageIndex>& everyLanguage() {
-  static const auto* const languages = [] {
-    auto all = std::make_unique<std::vector<LanguageIndex>>(1, kNoLanguage);
-    for (LanguageIndex index = 0; index < languageCount(); ++index) all->push_back(index);
-    return all.release();
+const LanguageList& everyLanguage() {
+  static const LanguageList languages = [] {
+    LanguageList all{};
+    all.indices[all.count++] = kNoLanguage;
+    for (LanguageIndex index = 0; index < kLanguageCount; ++index) all.indices[all.count++] = index;
+    return all;
   }();
-  return *languages;
+  return languages;
 }
 
 // What one pass over the text learns: the samples, from the lines that hold
@@ -284,7 +290,7 @@ struct Reading {
 // at no lower penalty cannot do better in the same language.
 struct Scored {
   std::u16string units;
-  std::vector<LanguageIndex> languages;
+  const LanguageList* languages;
   std::uint64_t penalty;
 };
 
@@ -292,14 +298,14 @@ bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& unit
                    std::uint64_t penalty) {
   return std::any_of(scored.begin(), scored.end(), [&](const Scored& reading) {
     return reading.penalty <= penalty && reading.units == units &&
-           std::find(reading.languages.begin(), reading.languages.end(), language) != reading.languages.end();
+           std::find(reading.languages->begin(), reading.languages->end(), language) != reading.languages->end();
   });
 }
 
 // Scores `sample` decoded from `name` in each of `languages`, and makes it
 // the best reading when it costs less than the best so far. A single-byte
 // code page also pays for each byte value of the text it does not define.
-void score(const Scan& scan, const std::string& sample, const char* name, const std::vector<LanguageIndex>& languages,
+void score(const Scan& scan, const std::string& sample, const char* name, const LanguageList& languages,
            bool singleByte, std::vector<Scored>& scored, Reading* best) {
   const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
   if (opened.converter == nullptr) return;
@@ -330,7 +336,7 @@ void score(const Scan& scan, const std::string& sample, const char* name, const 
       best->confidence = confidenceOf(text);
     }
   }
-  scored.push_back(Scored{std::move(units), languages, penalty});
+  scored.push_back(Scored{std::move(units), &languages, penalty});
 }
 
 }  // namespace

@@ -1,23 +1,35 @@
 #include "text/language_model.h"
 
-#include <cstddef>
+#include <cassert>
 #include <iterator>
-#include <string>
-#include <vector>
 
 namespace Kelvo {
 
 namespace {
 
+// One character, or a pair of neighbouring characters, and its cost in half
+// bits. The key is the first character shifted by 21 bits above the second;
+// a single character has first 0 (no character that a text passes as the one
+// before another is 0). Key 0 marks an empty slot.
+struct LanguageSlot {
+  std::uint64_t key : 56;
+  std::uint64_t cost : 8;
+};
+static_assert(sizeof(LanguageSlot) == 8);
+
+// A language's open-addressed hash region of kLanguageSlots: small enough to
+// stay in the cache while a text is scored, at most half full.
 struct LanguageTable {
   const char* code;
-  const char* singles;      // UTF-8, one character per cost
-  const char* singleCosts;  // '#' + cost, in half bits
-  const char* pairs;        // UTF-8, two characters per cost
-  const char* pairCosts;
+  std::uint32_t first;  // its first slot
+  std::uint32_t mask;   // its size less one, a power of two less one
 };
 
+// Constant data laid out by make_language_tables.py exactly as it is read
+// here: nothing is built at run time, and nothing is left when the module
+// unloads.
 #include "text/language_tables.inc"
+static_assert(std::size(kLanguageTables) == kLanguageCount);
 
 constexpr char32_t kSpace = U' ';
 // A pair the tables do not hold costs its second character's own cost and this.
@@ -82,96 +94,33 @@ bool isSpace(char32_t c) {
          c == 0x3000 || c == 0xFEFF;
 }
 
-char32_t nextOfUtf8(const char*& at) {
-  const auto lead = static_cast<unsigned char>(*at++);
-  if (lead < 0x80) return lead;
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t c = lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) c = (c << 6) | (static_cast<unsigned char>(*at++) & 0x3F);
-  return c;
+constexpr std::uint64_t keyOf(char32_t first, char32_t second) {
+  return (static_cast<std::uint64_t>(first) << 21) | second;
 }
 
-// Every language's characters and pairs, each language in an open-addressed
-// region of its own (small enough to stay in the cache while a text is
-// scored), keyed by the two characters; a single character has kSingle first.
-class CostTable final {
- public:
-  CostTable() {
-    for (const LanguageTable& language : kLanguageTables) {
-      const std::size_t entries =
-          std::char_traits<char>::length(language.singleCosts) + std::char_traits<char>::length(language.pairCosts);
-      Region region{slots.size(), 64};
-      while (region.mask < entries * 2) region.mask *= 2;
-      slots.resize(slots.size() + region.mask, Slot{kEmpty, 0});
-      region.mask -= 1;
-      regions.push_back(region);
-      const char* single = language.singles;
-      for (const char* cost = language.singleCosts; *cost != 0; ++cost) {
-        insert(region, keyOf(kSingle, nextOfUtf8(single)), static_cast<std::uint8_t>(*cost - '#'));
-      }
-      const char* pair = language.pairs;
-      for (const char* cost = language.pairCosts; *cost != 0; ++cost) {
-        const char32_t first = nextOfUtf8(pair);
-        insert(region, keyOf(first, nextOfUtf8(pair)), static_cast<std::uint8_t>(*cost - '#'));
-      }
-    }
+// The cost stored for the key, or -1. The slot it starts at is the one
+// make_language_tables.py (hash_of) computes. Requires: `language` names a table.
+int find(LanguageIndex language, std::uint64_t key) {
+  const LanguageTable& table = kLanguageTables[language];
+  for (std::uint32_t slot = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & table.mask;;
+       slot = (slot + 1) & table.mask) {
+    const LanguageSlot& at = kLanguageSlots[table.first + slot];
+    if (at.key == key) return static_cast<int>(at.cost);
+    if (at.key == 0) return -1;
   }
+}
 
-  static const CostTable& instance() {
-    static const CostTable* const table = new CostTable();  // never destroyed, like the ICU bindings
-    return *table;
-  }
+// The cost of the pair, or -1. Requires: `first` is not 0.
+int findPair(LanguageIndex language, char32_t first, char32_t second) {
+  assert(first != 0);
+  return find(language, keyOf(first, second));
+}
 
-  // The cost stored for the pair, or -1. Requires: `language` names a table.
-  int find(LanguageIndex language, char32_t first, char32_t second) const {
-    const Region& region = regions[static_cast<std::size_t>(language)];
-    const std::uint64_t key = keyOf(first, second);
-    for (std::size_t slot = hashOf(key, region);; slot = (slot + 1) & region.mask) {
-      const Slot& at = slots[region.first + slot];
-      if (at.key == key) return at.cost;
-      if (at.key == kEmpty) return -1;
-    }
-  }
-
-  int findSingle(LanguageIndex language, char32_t c) const { return find(language, kSingle, c); }
-
- private:
-  static constexpr char32_t kSingle = 0x3FFFFF;
-  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-
-  struct Slot {
-    std::uint64_t key;
-    std::uint8_t cost;
-  };
-  struct Region {
-    std::size_t first;  // its first slot
-    std::size_t mask;   // its size less one, a power of two less one
-  };
-
-  static std::uint64_t keyOf(char32_t first, char32_t second) {
-    return (static_cast<std::uint64_t>(first) << 22) | second;
-  }
-
-  static std::size_t hashOf(std::uint64_t key, const Region& region) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & region.mask;
-  }
-
-  void insert(const Region& region, std::uint64_t key, std::uint8_t cost) {
-    std::size_t slot = hashOf(key, region);
-    while (slots[region.first + slot].key != kEmpty && slots[region.first + slot].key != key) {
-      slot = (slot + 1) & region.mask;
-    }
-    slots[region.first + slot] = Slot{key, cost};
-  }
-
-  std::vector<Slot> slots;
-  std::vector<Region> regions;
-};
+int findSingle(LanguageIndex language, char32_t c) { return find(language, keyOf(0, c)); }
 
 // The cost of `c` after `previous` in `language`, and whether the language
 // often writes `c`.
-std::uint32_t characterCost(const CostTable& table, LanguageIndex language, char32_t previous, char32_t c,
-                            bool* familiar) {
+std::uint32_t characterCost(LanguageIndex language, char32_t previous, char32_t c, bool* familiar) {
   if (language == kNoLanguage) {
     const Script script = scriptOf(c);
     *familiar = script != Script::kNone;
@@ -179,10 +128,10 @@ std::uint32_t characterCost(const CostTable& table, LanguageIndex language, char
     if (c < 0x80) return kNoLanguageAsciiCost;
     return script == Script::kNone ? kNoLanguageSymbolCost : kNoLanguageLetterCost;
   }
-  const int pair = table.find(language, previous, c);
+  const int pair = findPair(language, previous, c);
   // Only characters beyond ASCII are counted as familiar or not.
   if (pair >= 0 && c < 0x80) return static_cast<std::uint32_t>(pair);
-  const int single = table.findSingle(language, c);
+  const int single = findSingle(language, c);
   // Ideographic writing uses thousands of characters, most of them rare: any
   // of them is familiar, and the costs tell common from rare.
   const Script script = scriptOf(c);
@@ -204,10 +153,7 @@ LanguageIndex languageNamed(std::string_view code) {
   return kNoLanguage;
 }
 
-LanguageIndex languageCount() { return static_cast<LanguageIndex>(std::size(kLanguageTables)); }
-
 TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex language, std::uint64_t bound) {
-  const CostTable& table = CostTable::instance();
   TextCost result;
   char32_t previous = kSpace;
   Script previousScript = Script::kNone;
@@ -230,7 +176,7 @@ TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex langua
       c = kSpace;
     }
     bool familiar = false;
-    result.cost += characterCost(table, language, previous, c, &familiar);
+    result.cost += characterCost(language, previous, c, &familiar);
     const Script script = c == kSpace ? Script::kNone : scriptOf(c);
     if (script == Script::kNone || script == Script::kMark) {
       symbolAfterLetter = script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;

@@ -3,7 +3,7 @@
 // from figures measured on translated text (language_tables.inc). A wrong
 // code page turns letters into symbols, control characters and letter pairs
 // no language writes, and so costs more than the right one. The tables are
-// built once, at the first use, and are then read-only: any thread may score.
+// constant data: any thread may score.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@ inline constexpr LanguageIndex kNoLanguage = -1;
 LanguageIndex languageNamed(std::string_view code);
 
 // The number of languages; their indices run from 0 to one less.
-LanguageIndex languageCount();
+inline constexpr LanguageIndex kLanguageCount = 38;
 
 struct TextCost {
   std::uint64_t cost = 0;        // in half bits; lower is more plausible

@@ -1,5 +1,6 @@
 #include "text/ucnv_library.h"
 
+#include "framework/never_destroyed.h"
 #include "text/icu_entry_points.h"
 
 namespace Quarnel {
@@ -27,9 +28,10 @@ UCNVLibrary::~UCNVLibrary() {
 }
 
 UCNVLibrary* UCNVLibrary::instance() {
-  // Never destroyed: ICU stays loaded while the plug-in is.
-  static UCNVLibrary* const binding = new UCNVLibrary();
-  return binding;
+  // Never destroyed: ICU stays loaded for the rest of the process, even once
+  // the plug-in has unloaded, and the binding leaves nothing on the heap.
+  static Kelvo::NeverDestroyed<UCNVLibrary> binding;
+  return binding.get();
 }
 
 bool UCNVLibrary::isUsable() const {

@@ -1,5 +1,6 @@
 #include "text/ucsdet_library.h"
 
+#include "framework/never_destroyed.h"
 #include "text/icu_entry_points.h"
 
 namespace Quarnel {
@@ -43,9 +44,10 @@ UCSDetLibrary::~UCSDetLibrary() {
 }
 
 UCSDetLibrary* UCSDetLibrary::instance() {
-  // Never destroyed: ICU stays loaded while the plug-in is.
-  static UCSDetLibrary* const binding = new UCSDetLibrary();
-  return binding;
+  // Never destroyed: ICU stays loaded for the rest of the process, even once
+  // the plug-in has unloaded, and the binding leaves nothing on the heap.
+  static Kelvo::NeverDestroyed<UCSDetLibrary> binding;
+  return binding.get();
 }
 
 bool UCSDetLibrary::isUsable() const {

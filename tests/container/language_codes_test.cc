@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace Kelvo {
 namespace {
@@ -36,6 +38,17 @@ TEST(LanguageCodes, MapsEachCodeToItsOtherForm) {
     SCOPED_TRACE(row.code);
     EXPECT_EQ(alternateLanguageCode(row.code), row.alternate);
   }
+}
+
+// Every code of the table against a map filled in table order, where a later
+// row replaces an earlier one.
+TEST(LanguageCodes, EveryCodeOfTheTableFindsTheFormItsLastRowGives) {
+  std::map<std::string_view, std::string_view> filled;
+  for (const LanguageCodePair& row : languageCodeTable) {
+    filled[row.threeLetter] = row.twoLetter;
+    filled[row.twoLetter] = row.threeLetter;
+  }
+  for (const auto& [code, alternate] : filled) EXPECT_EQ(alternateLanguageCode(code), alternate) << code;
 }
 
 TEST(LanguageCodes, TableHasItsRowsInOrderAndTheMapItsKeys) {
