@@ -36,7 +36,8 @@ endif()
 if(NOT WIN32 AND NOT APPLE)
   if(NOT SUB_SANITIZE)
     # Undefined first: a compiler that defines its own level would warn.
-    target_compile_options(sub_hardening INTERFACE $<${_sub_optimised}:-U_FORTIFY_SOURCE> $<${_sub_optimised}:-D_FORTIFY_SOURCE=2>)
+    target_compile_options(sub_hardening INTERFACE
+      $<${_sub_optimised}:-U_FORTIFY_SOURCE> $<${_sub_optimised}:-D_FORTIFY_SOURCE=2>)
   endif()
   target_link_options(sub_hardening INTERFACE $<${_sub_optimised}:LINKER:-z,relro,-z,now>)
 elseif(WIN32 AND NOT MSVC)

@@ -20,7 +20,7 @@ if(SOURCE_DIR)
   run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
       -DSUB_BUILD_TESTS=OFF "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
       "-DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER}" "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}")
-  run(${CMAKE_COMMAND} --build "${WORK_DIR}" --target subcontainer Kelvo_Logging subhost)
+  run(${CMAKE_COMMAND} --build "${WORK_DIR}" --parallel 2 --target subcontainer Kelvo_Logging subhost)
   set(FILES "${WORK_DIR}/${MODULE_FILE}|${WORK_DIR}/${LOGGING_FILE}|${WORK_DIR}/${PROGRAM_FILE}")
   set(FORTIFIED "${LOGGING_FILE}|${PROGRAM_FILE}")
 endif()
