@@ -554,7 +554,7 @@ const Row kRows[] = {
 class OwnerReentry : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(module.ready()) << "cannot load " << SUB_MODULE_PATH;
+    ASSERT_TRUE(module().ready()) << "cannot load " << SUB_MODULE_PATH;
     url = fileUrlOf(files.write("a.sub", "00:00:01.00,00:00:02.00\nline\n"));
   }
 
@@ -568,7 +568,7 @@ class OwnerReentry : public ::testing::Test {
   void run(const Row& row) {
     FakePluginHost host;
     Plugin* plugin = nullptr;
-    ASSERT_EQ(module.getPlugin()(&host, &plugin), 0);
+    ASSERT_EQ(module().getPlugin()(&host, &plugin), 0);
     String<char> id = String<char>::fromView("velmora.interface.container");
     void* found = nullptr;
     ASSERT_EQ(plugin->queryInterface(id, &found), kStatusOk);
@@ -642,7 +642,13 @@ class OwnerReentry : public ::testing::Test {
     EXPECT_EQ(plugin->releaseReference(), 0);
   }
 
-  LoadedModule module;
+  // Loaded once and kept for the whole program, as a host keeps a plug-in it
+  // uses: what the module makes once per process is not this test's subject.
+  static const LoadedModule& module() {
+    static const LoadedModule* const loaded = new LoadedModule();
+    return *loaded;
+  }
+
   TempFolder files;
   std::string url;
 };
