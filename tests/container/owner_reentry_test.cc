@@ -163,15 +163,42 @@ class ReentrantOwner final : public ContainerOwner {
   }
 };
 
+// One call made from inside the callback: what the operation then answers
+// and what the owner heard, in order.
+struct Reaction {
+  Call call;
+  const char* result;
+  std::vector<std::string> heard;
+};
+
+// The reactions to one callback during one operation.
 struct Row {
   const char* name;
   Callback callback;
   Outer outer;
-  Call call;
   const char* language;  // the owner's preferred language
-  const char* result;    // what the operation answers
-  std::vector<std::string> heard;
+  std::vector<Reaction> reactions;
 };
+
+const char* nameOf(Call call) {
+  switch (call) {
+    case Call::kClose:
+      return "close";
+    case Call::kActivate:
+      return "activate";
+    case Call::kOpen:
+      return "open";
+    case Call::kPresentations:
+      return "presentations";
+    case Call::kRead:
+      return "read";
+    case Call::kSeek:
+      return "seek";
+    case Call::kRate:
+      return "rate";
+  }
+  return "?";
+}
 
 // Before each row (unless the operation is getPresentations): the
 // presentation is 1; stream 2 was opened, handed over and selected, and its
@@ -182,373 +209,141 @@ struct Row {
 // stream 2.
 const Row kRows[] = {
     // Activation asks the language, hands over 3 and 4, selects 2.
-    {"language: close",
+    {"language",
      Callback::kPreferredLanguage,
      Outer::kActivate,
-     Call::kClose,
      "en",
-     "0",
-     {"language", "removed 2", "removed 3", "removed 4", "close -> 0"}},
-    {"language: activate",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kActivate,
-     "en",
-     "0",
-     {"language", "language", "added 3", "added 4", "selected 2", "activate -> 0", "selected 2"}},
-    // A stream opened before the walk is handed over with the others.
-    {"language: open",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kOpen,
-     "en",
-     "0",
-     {"language", "id 5", "open -> 0", "added 3", "added 4", "added 5", "selected 2"}},
-    {"language: presentations",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"language", "presentations -> 1", "added 3", "added 4", "selected 2"}},
-    {"language: read",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kRead,
-     "en",
-     "0",
-     {"language", "read 2 -> 0 at 1000", "added 3", "added 4", "selected 2"}},
-    {"language: seek",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kSeek,
-     "en",
-     "0",
-     {"language", "seek 2 -> 0 at 1000", "added 3", "added 4", "selected 2"}},
-    {"language: rate",
-     Callback::kPreferredLanguage,
-     Outer::kActivate,
-     Call::kRate,
-     "en",
-     "0",
-     {"language", "rate 2 -> 1", "added 3", "added 4", "selected 2"}},
-
-    // Closed while 3 is handed over: 4 is not handed over after its removal,
-    // and nothing is left to select; the activation has done its work.
-    {"added: close",
+     {
+         {Call::kClose, "0", {"language", "removed 2", "removed 3", "removed 4", "close -> 0"}},
+         {Call::kActivate,
+          "0",
+          {"language", "language", "added 3", "added 4", "selected 2", "activate -> 0", "selected 2"}},
+         // A stream opened before the walk is handed over with the others.
+         {Call::kOpen, "0", {"language", "id 5", "open -> 0", "added 3", "added 4", "added 5", "selected 2"}},
+         {Call::kPresentations, "0", {"language", "presentations -> 1", "added 3", "added 4", "selected 2"}},
+         {Call::kRead, "0", {"language", "read 2 -> 0 at 1000", "added 3", "added 4", "selected 2"}},
+         {Call::kSeek, "0", {"language", "seek 2 -> 0 at 1000", "added 3", "added 4", "selected 2"}},
+         {Call::kRate, "0", {"language", "rate 2 -> 1", "added 3", "added 4", "selected 2"}},
+     }},
+    {"added",
      Callback::kStreamAdded,
      Outer::kActivate,
-     Call::kClose,
      "en",
-     "0",
-     {"language", "added 3", "removed 2", "removed 3", "removed 4", "close -> 0"}},
-    {"added: close, no preferred language",
+     {
+         // Closed while 3 is handed over: 4 is not handed over after its
+         // removal, and nothing is left to select; the activation has done its work.
+         {Call::kClose, "0", {"language", "added 3", "removed 2", "removed 3", "removed 4", "close -> 0"}},
+         // The inner activation hands over 4; the outer one does not again.
+         {Call::kActivate,
+          "0",
+          {"language", "added 3", "language", "added 4", "selected 2", "activate -> 0", "selected 2"}},
+         // Opened during the walk: left for the next activation.
+         {Call::kOpen, "0", {"language", "added 3", "id 5", "open -> 0", "added 4", "selected 2"}},
+         {Call::kPresentations, "0", {"language", "added 3", "presentations -> 1", "added 4", "selected 2"}},
+         {Call::kRead, "0", {"language", "added 3", "read 3 -> 0 at 1000", "added 4", "selected 2"}},
+         {Call::kSeek, "0", {"language", "added 3", "seek 3 -> 0 at 1000", "added 4", "selected 2"}},
+         {Call::kRate, "0", {"language", "added 3", "rate 3 -> 1", "added 4", "selected 2"}},
+     }},
+    // Without a preferred language the choice takes another path.
+    {"added, no preferred language",
      Callback::kStreamAdded,
      Outer::kActivate,
-     Call::kClose,
      "",
-     "0",
-     {"language", "added 3", "removed 2", "removed 3", "removed 4", "close -> 0"}},
-    // The inner activation hands over 4; the outer one does not again.
-    {"added: activate",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kActivate,
-     "en",
-     "0",
-     {"language", "added 3", "language", "added 4", "selected 2", "activate -> 0", "selected 2"}},
-    // Opened during the walk: left for the next activation.
-    {"added: open",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kOpen,
-     "en",
-     "0",
-     {"language", "added 3", "id 5", "open -> 0", "added 4", "selected 2"}},
-    {"added: presentations",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"language", "added 3", "presentations -> 1", "added 4", "selected 2"}},
-    {"added: read",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kRead,
-     "en",
-     "0",
-     {"language", "added 3", "read 3 -> 0 at 1000", "added 4", "selected 2"}},
-    {"added: seek",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kSeek,
-     "en",
-     "0",
-     {"language", "added 3", "seek 3 -> 0 at 1000", "added 4", "selected 2"}},
-    {"added: rate",
-     Callback::kStreamAdded,
-     Outer::kActivate,
-     Call::kRate,
-     "en",
-     "0",
-     {"language", "added 3", "rate 3 -> 1", "added 4", "selected 2"}},
-
-    {"selected: close",
+     {
+         {Call::kClose, "0", {"language", "added 3", "removed 2", "removed 3", "removed 4", "close -> 0"}},
+     }},
+    {"selected",
      Callback::kSelectStream,
      Outer::kActivate,
-     Call::kClose,
      "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "removed 2", "removed 3", "removed 4", "close -> 0"}},
-    {"selected: activate",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kActivate,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "language", "selected 2", "activate -> 0"}},
-    {"selected: open",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kOpen,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "id 5", "open -> 0"}},
-    {"selected: presentations",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "presentations -> 1"}},
-    {"selected: read",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kRead,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "read 2 -> 0 at 1000"}},
-    {"selected: seek",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kSeek,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "seek 2 -> 0 at 1000"}},
-    {"selected: rate",
-     Callback::kSelectStream,
-     Outer::kActivate,
-     Call::kRate,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "rate 2 -> 1"}},
-
+     {
+         {Call::kClose,
+          "0",
+          {"language", "added 3", "added 4", "selected 2", "removed 2", "removed 3", "removed 4", "close -> 0"}},
+         {Call::kActivate,
+          "0",
+          {"language", "added 3", "added 4", "selected 2", "language", "selected 2", "activate -> 0"}},
+         {Call::kOpen, "0", {"language", "added 3", "added 4", "selected 2", "id 5", "open -> 0"}},
+         {Call::kPresentations, "0", {"language", "added 3", "added 4", "selected 2", "presentations -> 1"}},
+         {Call::kRead, "0", {"language", "added 3", "added 4", "selected 2", "read 2 -> 0 at 1000"}},
+         {Call::kSeek, "0", {"language", "added 3", "added 4", "selected 2", "seek 2 -> 0 at 1000"}},
+         {Call::kRate, "0", {"language", "added 3", "added 4", "selected 2", "rate 2 -> 1"}},
+     }},
     // Closing reports 2, 3 and 4; the streams are forgotten before the first
     // report, and each stream's entries released before its own.
-    {"removed: close",
+    {"removed",
      Callback::kStreamRemoved,
      Outer::kClose,
-     Call::kClose,
      "en",
-     "0",
-     {"removed 2", "close -> 0", "removed 3", "removed 4"}},
-    {"removed: activate",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kActivate,
-     "en",
-     "0",
-     {"removed 2", "language", "activate -> 0", "removed 3", "removed 4"}},
-    // Opened during the close: still open after it.
-    {"removed: open",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kOpen,
-     "en",
-     "0",
-     {"removed 2", "id 5", "open -> 0", "removed 3", "removed 4"}},
-    {"removed: presentations",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"removed 2", "presentations -> 1", "removed 3", "removed 4"}},
-    // The removed stream reads as an empty one.
-    {"removed: read",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kRead,
-     "en",
-     "0",
-     {"removed 2", "read 2 -> 0 none", "removed 3", "removed 4"}},
-    {"removed: seek",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kSeek,
-     "en",
-     "0",
-     {"removed 2", "seek 2 -> 0 at 1500", "removed 3", "removed 4"}},
-    {"removed: rate",
-     Callback::kStreamRemoved,
-     Outer::kClose,
-     Call::kRate,
-     "en",
-     "0",
-     {"removed 2", "rate 2 -> 1", "removed 3", "removed 4"}},
-
+     {
+         {Call::kClose, "0", {"removed 2", "close -> 0", "removed 3", "removed 4"}},
+         {Call::kActivate, "0", {"removed 2", "language", "activate -> 0", "removed 3", "removed 4"}},
+         // Opened during the close: still open after it.
+         {Call::kOpen, "0", {"removed 2", "id 5", "open -> 0", "removed 3", "removed 4"}},
+         {Call::kPresentations, "0", {"removed 2", "presentations -> 1", "removed 3", "removed 4"}},
+         // The removed stream reads as an empty one.
+         {Call::kRead, "0", {"removed 2", "read 2 -> 0 none", "removed 3", "removed 4"}},
+         {Call::kSeek, "0", {"removed 2", "seek 2 -> 0 at 1500", "removed 3", "removed 4"}},
+         {Call::kRate, "0", {"removed 2", "rate 2 -> 1", "removed 3", "removed 4"}},
+     }},
     // Opening asks its settings, then names its stream 5.
-    {"setting in open: close",
+    {"setting in open",
      Callback::kSetting,
      Outer::kOpen,
-     Call::kClose,
      "en",
-     "0",
-     {"removed 2", "removed 3", "removed 4", "close -> 0", "id 5"}},
-    {"setting in open: activate",
-     Callback::kSetting,
-     Outer::kOpen,
-     Call::kActivate,
-     "en",
-     "0",
-     {"language", "added 3", "added 4", "selected 2", "activate -> 0", "id 5"}},
-    {"setting in open: open", Callback::kSetting, Outer::kOpen, Call::kOpen, "en", "0", {"id 5", "open -> 0", "id 6"}},
-    {"setting in open: presentations",
-     Callback::kSetting,
-     Outer::kOpen,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"presentations -> 1", "id 5"}},
-    {"setting in open: read",
-     Callback::kSetting,
-     Outer::kOpen,
-     Call::kRead,
-     "en",
-     "0",
-     {"read 2 -> 0 at 1000", "id 5"}},
-    {"setting in open: seek",
-     Callback::kSetting,
-     Outer::kOpen,
-     Call::kSeek,
-     "en",
-     "0",
-     {"seek 2 -> 0 at 1000", "id 5"}},
-    {"setting in open: rate", Callback::kSetting, Outer::kOpen, Call::kRate, "en", "0", {"rate 2 -> 1", "id 5"}},
-
+     {
+         {Call::kClose, "0", {"removed 2", "removed 3", "removed 4", "close -> 0", "id 5"}},
+         {Call::kActivate, "0", {"language", "added 3", "added 4", "selected 2", "activate -> 0", "id 5"}},
+         {Call::kOpen, "0", {"id 5", "open -> 0", "id 6"}},
+         {Call::kPresentations, "0", {"presentations -> 1", "id 5"}},
+         {Call::kRead, "0", {"read 2 -> 0 at 1000", "id 5"}},
+         {Call::kSeek, "0", {"seek 2 -> 0 at 1000", "id 5"}},
+         {Call::kRate, "0", {"rate 2 -> 1", "id 5"}},
+     }},
     // The probe asks the settings too, and takes no lock.
-    {"setting in probe: close",
+    {"setting in probe",
      Callback::kSetting,
      Outer::kProbe,
-     Call::kClose,
      "en",
-     "true",
-     {"removed 2", "removed 3", "removed 4", "close -> 0"}},
-    {"setting in probe: activate",
-     Callback::kSetting,
-     Outer::kProbe,
-     Call::kActivate,
-     "en",
-     "true",
-     {"language", "added 3", "added 4", "selected 2", "activate -> 0"}},
-    {"setting in probe: open", Callback::kSetting, Outer::kProbe, Call::kOpen, "en", "true", {"id 5", "open -> 0"}},
-    {"setting in probe: presentations",
-     Callback::kSetting,
-     Outer::kProbe,
-     Call::kPresentations,
-     "en",
-     "true",
-     {"presentations -> 1"}},
-    {"setting in probe: read", Callback::kSetting, Outer::kProbe, Call::kRead, "en", "true", {"read 2 -> 0 at 1000"}},
-    {"setting in probe: seek", Callback::kSetting, Outer::kProbe, Call::kSeek, "en", "true", {"seek 2 -> 0 at 1000"}},
-    {"setting in probe: rate", Callback::kSetting, Outer::kProbe, Call::kRate, "en", "true", {"rate 2 -> 1"}},
-
+     {
+         {Call::kClose, "true", {"removed 2", "removed 3", "removed 4", "close -> 0"}},
+         {Call::kActivate, "true", {"language", "added 3", "added 4", "selected 2", "activate -> 0"}},
+         {Call::kOpen, "true", {"id 5", "open -> 0"}},
+         {Call::kPresentations, "true", {"presentations -> 1"}},
+         {Call::kRead, "true", {"read 2 -> 0 at 1000"}},
+         {Call::kSeek, "true", {"seek 2 -> 0 at 1000"}},
+         {Call::kRate, "true", {"rate 2 -> 1"}},
+     }},
     // Opening names its stream 5 and enters it after the call.
-    {"identifier in open: close",
+    {"identifier in open",
      Callback::kNewIdentifier,
      Outer::kOpen,
-     Call::kClose,
      "en",
-     "0",
-     {"id 5", "removed 2", "removed 3", "removed 4", "close -> 0"}},
-    {"identifier in open: activate",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kActivate,
-     "en",
-     "0",
-     {"id 5", "language", "added 3", "added 4", "selected 2", "activate -> 0"}},
-    {"identifier in open: open",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kOpen,
-     "en",
-     "0",
-     {"id 5", "id 6", "open -> 0"}},
-    {"identifier in open: presentations",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kPresentations,
-     "en",
-     "0",
-     {"id 5", "presentations -> 1"}},
-    {"identifier in open: read",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kRead,
-     "en",
-     "0",
-     {"id 5", "read 2 -> 0 at 1000"}},
-    {"identifier in open: seek",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kSeek,
-     "en",
-     "0",
-     {"id 5", "seek 2 -> 0 at 1000"}},
-    {"identifier in open: rate",
-     Callback::kNewIdentifier,
-     Outer::kOpen,
-     Call::kRate,
-     "en",
-     "0",
-     {"id 5", "rate 2 -> 1"}},
-
+     {
+         {Call::kClose, "0", {"id 5", "removed 2", "removed 3", "removed 4", "close -> 0"}},
+         {Call::kActivate, "0", {"id 5", "language", "added 3", "added 4", "selected 2", "activate -> 0"}},
+         {Call::kOpen, "0", {"id 5", "id 6", "open -> 0"}},
+         {Call::kPresentations, "0", {"id 5", "presentations -> 1"}},
+         {Call::kRead, "0", {"id 5", "read 2 -> 0 at 1000"}},
+         {Call::kSeek, "0", {"id 5", "seek 2 -> 0 at 1000"}},
+         {Call::kRate, "0", {"id 5", "rate 2 -> 1"}},
+     }},
     // Before these rows only streams 1 and 2 are open: no presentation
     // exists yet, so no stream has been handed over and there is none to
     // call into. The presentation's identifier is fetched now: 3.
-    {"identifier in presentations: close",
+    {"identifier in presentations",
      Callback::kNewIdentifier,
      Outer::kPresentations,
-     Call::kClose,
      "en",
-     "3",
-     {"id 3", "removed 1", "removed 2", "close -> 0"}},
-    // The identifier being answered names no presentation yet.
-    {"identifier in presentations: activate",
-     Callback::kNewIdentifier,
-     Outer::kPresentations,
-     Call::kActivate,
-     "en",
-     "3",
-     {"id 3", "activate -> 0x80100001"}},
-    {"identifier in presentations: open",
-     Callback::kNewIdentifier,
-     Outer::kPresentations,
-     Call::kOpen,
-     "en",
-     "3",
-     {"id 3", "id 4", "open -> 0"}},
-    // Asked again from inside, the container fetches 4; the outer call then
-    // answers 4 too, so that the owner has one presentation to activate.
-    {"identifier in presentations: presentations",
-     Callback::kNewIdentifier,
-     Outer::kPresentations,
-     Call::kPresentations,
-     "en",
-     "4",
-     {"id 3", "id 4", "presentations -> 4"}},
+     {
+         {Call::kClose, "3", {"id 3", "removed 1", "removed 2", "close -> 0"}},
+         // The identifier being answered names no presentation yet.
+         {Call::kActivate, "3", {"id 3", "activate -> 0x80100001"}},
+         {Call::kOpen, "3", {"id 3", "id 4", "open -> 0"}},
+         // Asked again from inside, the container fetches 4; the outer call
+         // then answers 4 too, so that the owner has one presentation to activate.
+         {Call::kPresentations, "4", {"id 3", "id 4", "presentations -> 4"}},
+     }},
 };
 
 class OwnerReentry : public ::testing::Test {
@@ -564,8 +359,8 @@ class OwnerReentry : public ::testing::Test {
     return container->open(&source);
   }
 
-  // Runs one row on a fresh plug-in object and then a whole host sequence on it.
-  void run(const Row& row) {
+  // Runs one reaction on a fresh plug-in object and then a whole host sequence on it.
+  void run(const Row& row, const Reaction& reaction) {
     FakePluginHost host;
     Plugin* plugin = nullptr;
     ASSERT_EQ(module().getPlugin()(&host, &plugin), 0);
@@ -591,7 +386,7 @@ class OwnerReentry : public ::testing::Test {
     ASSERT_EQ(open(container), kStatusOk);
     owner.preferredLanguage = row.language;
     owner.heard.clear();
-    owner.armed = std::pair(row.callback, row.call);
+    owner.armed = std::pair(row.callback, reaction.call);
 
     std::string result;
     switch (row.outer) {
@@ -618,8 +413,8 @@ class OwnerReentry : public ::testing::Test {
       }
     }
     EXPECT_FALSE(owner.armed) << "the callback was not made";
-    EXPECT_EQ(result, row.result);
-    EXPECT_EQ(owner.heard, row.heard);
+    EXPECT_EQ(result, reaction.result);
+    EXPECT_EQ(owner.heard, reaction.heard);
 
     // Whatever happened, the container serves a host from the start.
     EXPECT_EQ(container->closeStreams(false), kStatusOk);
@@ -655,8 +450,10 @@ class OwnerReentry : public ::testing::Test {
 
 TEST_F(OwnerReentry, EachCallbackMayCallBackIntoTheContainerAndItsStreams) {
   for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    run(row);
+    for (const Reaction& reaction : row.reactions) {
+      SCOPED_TRACE(std::string(row.name) + ": " + nameOf(reaction.call));
+      run(row, reaction);
+    }
   }
 }
 
