@@ -20,6 +20,31 @@ else()
   endif()
 endif()
 
+# Optimised builds (Release, RelWithDebInfo) are hardened, whoever configures
+# them: the stack protector on every function that keeps an array or takes a
+# local's address; on ELF, C library calls checked where the compiler knows
+# the buffer's size (_FORTIFY_SOURCE) and the relocations made read-only once
+# every symbol is bound at load. The sanitizer builds leave the checked calls
+# out, since their interceptors check those calls themselves. On Windows the
+# guard and its failure handler are the project's own (platform/win32), so
+# that no run-time library is added to what the programs import.
+add_library(sub_hardening INTERFACE)
+set(_sub_optimised "$<CONFIG:Release,RelWithDebInfo>")
+if(NOT MSVC)
+  target_compile_options(sub_hardening INTERFACE $<${_sub_optimised}:-fstack-protector-strong>)
+endif()
+if(NOT WIN32 AND NOT APPLE)
+  if(NOT SUB_SANITIZE)
+    # Undefined first: a compiler that defines its own level would warn.
+    target_compile_options(sub_hardening INTERFACE
+      $<${_sub_optimised}:-U_FORTIFY_SOURCE> $<${_sub_optimised}:-D_FORTIFY_SOURCE=2>)
+  endif()
+  target_link_options(sub_hardening INTERFACE $<${_sub_optimised}:LINKER:-z,relro,-z,now>)
+elseif(WIN32 AND NOT MSVC)
+  target_link_libraries(sub_hardening INTERFACE $<${_sub_optimised}:sub_stack_guard>)
+endif()
+target_link_libraries(sub_flags INTERFACE sub_hardening)
+
 # The sanitizers named by SUB_SANITIZE, for the project's own targets only
 # (sub_flags carries them): a project that adds this one as a subdirectory,
 # and GoogleTest built from its sources, keep their own flags. A host's code

@@ -43,7 +43,12 @@ std::uint32_t SubtitleContainer::containerReserved() { return 0; }
 List<std::uint64_t>* SubtitleContainer::getPresentationsInto(List<std::uint64_t>* result) {
   return buildResult(result, [&] {
     return guarded(List<std::uint64_t>(), [&] {
-      if (presentationId == kNoIdentifier && owner != nullptr) presentationId = owner->newIdentifier();
+      if (presentationId == kNoIdentifier && owner != nullptr) {
+        const std::uint64_t answer = owner->newIdentifier();
+        // An owner that asked again from inside newIdentifier has been
+        // answered already: every caller gets that one identifier.
+        if (presentationId == kNoIdentifier) presentationId = answer;
+      }
       List<std::uint64_t> local;
       local.append(presentationId);
       List<std::uint64_t> copy(local, List<std::uint64_t>::NodeAllocator::instance());
@@ -67,23 +72,35 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
       const String<char> answer = owner->getPreferredLanguage();  // freed through its own allocator
       preferredLanguage.assign(answer);
     }
-    // The owner may re-enter and open or close streams while it is told about
-    // them, so the walk runs over the streams held when it started. Each
-    // stream is handed over once: the owner deletes what it was given, so a
-    // second activation announces only the streams opened since the first.
-    const std::vector<std::pair<std::uint64_t, OverlayStream*>> announced(streams.begin(), streams.end());
-    std::vector<OverlayStream*> fresh;
-    for (const auto& [id, stream] : announced) {
-      if (unannounced.count(id) != 0) fresh.push_back(stream);
+    // The owner may re-enter from any callback below (open, close, activate
+    // again), so the walk runs over the streams held when it started, and each
+    // is looked up again before the owner hears of it. Each stream is handed
+    // over once: the owner deletes what it was given, so a later activation
+    // announces only the streams opened since. A stream the owner closed in
+    // the meantime is not handed over: it stays the container's.
+    std::vector<std::uint64_t> held;
+    held.reserve(streams.size());
+    for (const auto& [id, stream] : streams) held.push_back(id);
+    for (const std::uint64_t id : held) {
+      const auto fresh = unannounced.find(id);
+      if (fresh == unannounced.end()) continue;
+      OverlayStream* const stream = fresh->second;
+      unannounced.erase(fresh);
+      owner->streamAdded(stream);
     }
-    for (OverlayStream* stream : fresh) unannounced.erase(stream->streamId);
-    for (OverlayStream* stream : fresh) owner->streamAdded(stream);
-    if (announced.empty()) return kStatusOk;
+
+    // The choice is among the streams the owner was told of and has not been
+    // told are removed since; when it closed them all, there is nothing to select.
+    std::vector<std::uint64_t> selectable;
+    for (const std::uint64_t id : held) {
+      if (streams.count(id) != 0 && unannounced.count(id) == 0) selectable.push_back(id);
+    }
+    if (selectable.empty()) return kStatusOk;
 
     // An identifier of 0 is a valid one, so "nothing selected yet" is kept apart from it.
     std::optional<std::uint64_t> selection;
     const std::string_view preferred = preferredLanguage.view();
-    if (!preferred.empty() && announced.size() > 1) {
+    if (!preferred.empty() && selectable.size() > 1) {
       std::string_view language = preferred;
       std::string_view region;
       if (const std::size_t hyphen = preferred.find('-'); hyphen != std::string_view::npos) {
@@ -91,7 +108,7 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
         region = preferred.substr(hyphen + 1);
       }
       const std::string alternate = alternateLanguageCode(language);
-      for (const auto& [id, stream] : announced) {
+      for (const std::uint64_t id : selectable) {
         // Read from the container's own record: the host may have deleted the stream.
         const auto& [streamLanguage, streamRegion] = streamLanguages.at(id);
         if (streamLanguage != language && streamLanguage != alternate) continue;
@@ -99,7 +116,7 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
         if (!selection) selection = id;
       }
     }
-    owner->selectStream(selection.value_or(announced.front().first), 1);
+    owner->selectStream(selection.value_or(selectable.front()), 1);
     return kStatusOk;
   });
 }

@@ -40,8 +40,10 @@ class SubtitleContainer : public ContainerInterface {
   // Announces every stream not announced before to the owner, in identifier
   // order (the owner takes each over once), and selects among all the
   // container's streams the one whose language (and region) best matches the
-  // owner's preferred language. kStatusFailure, with no owner call, for another identifier or
-  // when no owner is attached.
+  // owner's preferred language. An owner that closes the streams from one of
+  // these callbacks is told of no stream after its removal and has none
+  // selected; the activation still answers kStatusOk. kStatusFailure, with no
+  // owner call, for another identifier or when no owner is attached.
   Status activatePresentation(std::uint64_t presentation) override;
   // With `skip` false: releases every stream's entries, reports each stream
   // to the owner as removed and forgets the streams, which the host still

@@ -1,5 +1,5 @@
-# Fails unless the DLL MODULE exports exactly _getPlugin and imports no MinGW
-# runtime DLL (only the system's own).
+# Fails unless the DLL MODULE exports exactly _getPlugin and imports only
+# KERNEL32, msvcrt and SHLWAPI.
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
@@ -15,11 +15,13 @@ endforeach()
 if(NOT names STREQUAL "_getPlugin")
   message(FATAL_ERROR "the DLL exports [${names}], expected exactly [_getPlugin]")
 endif()
+# What every Windows host process has: no MinGW runtime DLL, and nothing that
+# the compiler's helpers (such as the stack protector's) would bring in.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 foreach(import IN LISTS imports)
   string(TOLOWER "${import}" lower)
-  if(lower MATCHES "libgcc|libstdc|libwinpthread|mingw")
-    message(FATAL_ERROR "the DLL depends on a MinGW runtime: ${import}")
+  if(NOT lower MATCHES "^dll name: (kernel32|msvcrt|shlwapi)\\.dll$")
+    message(FATAL_ERROR "the DLL imports more than KERNEL32, msvcrt and SHLWAPI: ${import}")
   endif()
 endforeach()
 message(STATUS "exports: ${names}; ${imports}")

@@ -273,16 +273,25 @@ TEST_F(SubtitleContainerTest, AnOwnerMayReenterFromItsCallbacksOnTheSameThread) 
   EXPECT_EQ(owner.removed, (std::vector<std::uint64_t>{first->streamId, second->streamId}));
 }
 
-TEST_F(SubtitleContainerTest, AnOwnerClosingWhileStreamsAreAnnouncedStillHearsOfEachOnce) {
-  OverlayStream* first = addStream(kTwo);
-  OverlayStream* second = addStream(kTwo);
-  owner.onStreamAdded = [&](StreamInterface*) { container->closeStreams(false); };
-  EXPECT_EQ(container->activatePresentation(container->getPresentations().at(0)), kStatusOk);
-  EXPECT_EQ(owner.added, (std::vector<StreamInterface*>{first, second}));
-  EXPECT_EQ(owner.removed, (std::vector<std::uint64_t>{first->streamId, second->streamId}));
-  EXPECT_EQ(owner.selected, std::vector<std::uint64_t>{first->streamId});
-  EXPECT_TRUE(first->entries->empty());
-  EXPECT_TRUE(second->entries->empty());
+// The owner closes the streams while the first is announced: the second,
+// already reported removed, is neither handed over (it stays the container's,
+// which deletes it) nor selected, and the activation has done its work.
+TEST_F(SubtitleContainerTest, AnOwnerClosingWhileStreamsAreAnnouncedHearsOfNoStreamAfterItsRemoval) {
+  for (const char* language : {"", "en"}) {
+    SCOPED_TRACE(language);
+    ContainerRig rig;
+    rig.owner.preferredLanguage = language;
+    OverlayStream* first = rig.addStream(kTwo);
+    OverlayStream* second = rig.addStream(kTwo);
+    rig.owner.onStreamAdded = [&](StreamInterface*) { rig.container->closeStreams(false); };
+    EXPECT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
+    EXPECT_EQ(rig.owner.added, std::vector<StreamInterface*>{first});
+    EXPECT_EQ(rig.owner.removed, (std::vector<std::uint64_t>{first->streamId, second->streamId}));
+    EXPECT_TRUE(rig.owner.selected.empty());
+    EXPECT_TRUE(first->entries->empty());
+    EXPECT_TRUE(second->entries->empty());
+    EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{second});
+  }
 }
 
 }  // namespace

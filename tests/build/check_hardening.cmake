@@ -1,0 +1,65 @@
+# Fails unless each ELF file in FILES (separated by "|") is hardened as an
+# optimised build makes it: read-only relocations after loading (GNU_RELRO)
+# with every symbol bound at load (BIND_NOW) and the stack protector
+# (__stack_chk_fail); and unless each file named in FORTIFIED (file names,
+# separated by "|") calls the C library's checked functions (__*_chk). The
+# plug-in module is not among those: it makes no C library call whose buffer
+# size the compiler knows, so checking leaves no mark in it, while the
+# logging library and subhost, built with the same flags, show the checks.
+# Variables: READELF, FILES, FORTIFIED.
+# Given SOURCE_DIR, it first configures this source tree as a Release build
+# without tests in WORK_DIR (GENERATOR, C_COMPILER, CXX_COMPILER, LAUNCHER
+# as the calling build has them) and builds the module, the logging library
+# and subhost, whose file names MODULE_FILE, LOGGING_FILE and PROGRAM_FILE
+# give; the last two are then FORTIFIED.
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
+
+if(SOURCE_DIR)
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
+      -DSUB_BUILD_TESTS=OFF "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+      "-DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER}" "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}")
+  run(${CMAKE_COMMAND} --build "${WORK_DIR}" --parallel 2 --target subcontainer Kelvo_Logging subhost)
+  set(FILES "${WORK_DIR}/${MODULE_FILE}|${WORK_DIR}/${LOGGING_FILE}|${WORK_DIR}/${PROGRAM_FILE}")
+  set(FORTIFIED "${LOGGING_FILE}|${PROGRAM_FILE}")
+endif()
+
+string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" FORTIFIED "${FORTIFIED}")
+set(missing "")
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  set(found "")
+  run(${READELF} --wide --program-headers "${file}")
+  if(output MATCHES "GNU_RELRO")
+    list(APPEND found GNU_RELRO)
+  else()
+    list(APPEND missing "${name}: no GNU_RELRO segment")
+  endif()
+  run(${READELF} --wide --dynamic "${file}")
+  if(output MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW")
+    list(APPEND found BIND_NOW)
+  else()
+    list(APPEND missing "${name}: no BIND_NOW flag")
+  endif()
+  run(${READELF} --wide --dyn-syms "${file}")
+  if(output MATCHES " UND __stack_chk_fail")
+    list(APPEND found __stack_chk_fail)
+  else()
+    list(APPEND missing "${name}: no stack protector (__stack_chk_fail)")
+  endif()
+  string(REGEX MATCHALL " UND __[a-z0-9_]+_chk[@ \n]" checked "${output}")
+  list(TRANSFORM checked REPLACE "^ UND (.*).$" "\\1")
+  list(REMOVE_DUPLICATES checked)
+  list(APPEND found ${checked})
+  if(name IN_LIST FORTIFIED AND NOT checked)
+    list(APPEND missing "${name}: no checked C library call (__*_chk)")
+  endif()
+  list(JOIN found ", " found)
+  message(STATUS "${name}: ${found}")
+endforeach()
+if(missing)
+  list(JOIN missing "\n" missing)
+  message(FATAL_ERROR "not hardened:\n${missing}")
+endif()

@@ -1,0 +1,38 @@
+# Fails unless each Windows file in FILES (separated by "|") is hardened as an
+# optimised build makes it: loadable at any address (DYNAMIC_BASE), data not
+# executable (NX_COMPAT), and stack-protected functions calling the project's
+# own failure handler (__stack_chk_fail), so that no run-time DLL of the
+# compiler's (libssp) is imported. Variables: OBJDUMP, FILES.
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
+
+string(REPLACE "|" ";" FILES "${FILES}")
+set(missing "")
+foreach(file IN LISTS FILES)
+  get_filename_component(name "${file}" NAME)
+  set(found "")
+  run(${OBJDUMP} --private-headers --syms "${file}")
+  string(REGEX MATCH "DllCharacteristics[^\n]*\n((\t+[A-Z_]+\n)*)" characteristics "${output}")
+  foreach(flag DYNAMIC_BASE NX_COMPAT)
+    if(characteristics MATCHES "\t${flag}\n")
+      list(APPEND found ${flag})
+    else()
+      list(APPEND missing "${name}: no ${flag}")
+    endif()
+  endforeach()
+  if(output MATCHES " ___stack_chk_fail\n")
+    list(APPEND found __stack_chk_fail)
+  else()
+    list(APPEND missing "${name}: no stack protector (__stack_chk_fail)")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${output}")
+  string(TOLOWER "${imports}" lower)
+  if(lower MATCHES "libssp")
+    list(APPEND missing "${name}: imports the compiler's stack protector run-time")
+  endif()
+  list(JOIN found ", " found)
+  message(STATUS "${name}: ${found}")
+endforeach()
+if(missing)
+  list(JOIN missing "\n" missing)
+  message(FATAL_ERROR "not hardened:\n${missing}")
+endif()
