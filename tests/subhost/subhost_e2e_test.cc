@@ -315,7 +315,8 @@ TEST(SubhostSession, AFailedWriteEndsTheRunSayingWhyAndStillClosesEverything) {
     const char* name;
     std::vector<std::string> arguments;
     std::size_t room;
-    subhost::OutputFailure failure;
+    bool readerGone;     // the failure: the reader closed the pipe,
+    const char* reason;  // or the system's reason
     std::string err;
     std::string events;
   };
@@ -324,28 +325,31 @@ TEST(SubhostSession, AFailedWriteEndsTheRunSayingWhyAndStillClosesEverything) {
       {"dump, no space",
        {"dump", "a.sub"},
        10,
-       {false, "No space left on device"},
+       false,
+       "No space left on device",
        "subhost: cannot write the output: No space left on device\n",
        closed},
-      {"dump, the reader gone", {"dump", "--format", "json", "a.sub"}, 100, {true, ""}, "", closed},
+      {"dump, the reader gone", {"dump", "--format", "json", "a.sub"}, 100, true, "", "", closed},
       {"play, no space",
        {"play", "--speed", "1000000", "a.sub"},
        0,
-       {false, "Input/output error"},
+       false,
+       "Input/output error",
        "subhost: cannot write the output: Input/output error\n",
        closed},
       {"probe",
        {"probe", "a.sub"},
        3,
-       {false, "Broken"},
+       false,
+       "Broken",
        "subhost: cannot write the output: Broken\n",
        "probe close destroyed "},
-      {"help", {"--help"}, 0, {false, "Broken"}, "subhost: cannot write the output: Broken\n", ""},
+      {"help", {"--help"}, 0, false, "Broken", "subhost: cannot write the output: Broken\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakeModuleEvents();
-    FailingOutput failing(c.room, c.failure);
+    FailingOutput failing(c.room, subhost::OutputFailure{c.readerGone, c.reason});
     std::ostream out(&failing);
     out.exceptions(std::ios::badbit);
     std::ostringstream err;
