@@ -93,7 +93,11 @@ void KelvoLog_write(const char* category, const char* function, int32_t line, co
                function != nullptr ? function : "-", static_cast<int>(line));
   va_list copy;
   va_copy(copy, *arguments);
+  // The format is the caller's: formatting it is what this entry point is for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   std::vfprintf(out, format, copy);
+#pragma GCC diagnostic pop
   va_end(copy);
   // One line per message: the messages that end in a line break keep just one.
   const std::size_t length = std::strlen(format);
