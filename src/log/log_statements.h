@@ -3,6 +3,9 @@
 // printf-style format, exactly as the logging library receives them. Code
 // issues a statement by name with its values; no category, function name,
 // line or format is written anywhere else. Any thread may issue a statement.
+// The function names and line numbers are fixed values that log readers
+// match, not where the code issuing them stands now: keep them as they are
+// when the code moves (kSkippedTimeLine, for one, is issued by the parser).
 #pragma once
 
 #include <cstdint>

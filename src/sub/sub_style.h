@@ -1,7 +1,8 @@
 // The style of a SUB file's header (face, size, colour, bold) and the
 // HTML-like markup built from it around every entry's text. One SubStyle
 // lives for one open call: header fields go in first, then buildFontTags(),
-// then wrapText() for each entry. One thread at a time.
+// then opening() and closing() go around each entry's text. One thread at a
+// time.
 #pragma once
 
 #include <cstdint>

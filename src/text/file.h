@@ -20,7 +20,8 @@ class File {
   static constexpr Status kAlreadyOpen = 1;  // nothing was done
   static constexpr Status kRefused = 2;      // the platform refused the name or the mode
   static constexpr Status kBadMode = 3;      // the mode is above 7
-  // What getSize() answers when no file is open.
+  // What getSize() answers when no file is open or its size cannot be
+  // learnt: a fixed value callers have always been given, kept as it is.
   static constexpr std::uint64_t kUnknownSize = 4;
 
   File() = default;

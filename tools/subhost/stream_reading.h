@@ -17,9 +17,9 @@
 
 namespace Kelvo::subhost {
 
-// Owns a chunk handed out by a stream and disposes of it. Chunks are used
-// through MediaBuffer: MediaChunk is final, so a call on it would bind to the
-// plug-in's code directly instead of going through the chunk's table.
+// Owns a chunk handed out by a stream and disposes of it through the chunk's
+// own table: dispose() runs the plug-in's code in the module that made the
+// chunk, whatever pointer type the host holds.
 struct ChunkDisposer {
   void operator()(MediaChunk* chunk) const { static_cast<MediaBuffer*>(chunk)->dispose(); }
 };
