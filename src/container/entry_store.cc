@@ -50,7 +50,6 @@ void EntryStore::settleUnendedEntries() {
 }
 
 void EntryStore::finish() {
-  settleUnendedEntries();
   EntryTimes times(records);
   if (!times.inOrder()) {
     // Sorted a copy first: a failure to record the times leaves the order alone.

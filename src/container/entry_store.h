@@ -52,15 +52,15 @@ class EntryStore {
   // kLongestUnendedDuration, or that when no entry starts later. Such an entry
   // was added with a duration of 2^31 ms or more, which is what end - start
   // gives in 32 bits for an end before the start; every other entry keeps its
-  // duration. finish() does this too; doing it again changes nothing. Throws
+  // duration. The parser settles the entries it adds, so that the open's log
+  // and every read see one duration; doing it again changes nothing. Throws
   // std::bad_alloc, changing nothing.
   void settleUnendedEntries();
 
-  // Settles the unended entries as above, sorts the entries by start
-  // (unsigned; equal starts in no defined order) unless they already are, and
-  // records their times for the searches. Call once, after the last add.
-  // Throws std::bad_alloc, leaving the order as it was and the times
-  // unrecorded.
+  // Sorts the entries by start (unsigned; equal starts in no defined order)
+  // unless they already are, and records their times for the searches. Call
+  // once, after the last add. Throws std::bad_alloc, leaving the order as it
+  // was and the times unrecorded.
   void finish();
 
   std::size_t size() const { return records.size(); }

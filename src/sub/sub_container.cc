@@ -122,7 +122,6 @@ Status SUBContainer::open(SourceDescriptor* source) {
     auto entries = std::make_shared<EntryStore>();
     entries->adoptText(text);
     if (!parseSubText(*entries, askFrameRatio(owner))) return kStatusFailure;
-    entries->settleUnendedEntries();
 
     // Each entry is logged, in file order, with the duration the stream
     // delivers and its whole text, which is put together only when the

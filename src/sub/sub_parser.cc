@@ -202,6 +202,7 @@ bool parseSubText(EntryStore& store, FrameRatio ratio) {
     if (times) textLines.push_back(lines.lineView(line));
   }
   finishEntry();
+  store.settleUnendedEntries();
   return true;
 }
 

@@ -35,8 +35,8 @@ std::uint32_t delayMilliseconds(std::int32_t frames, FrameRatio ratio);
 // time line and its text lines, where "[br]" is a line break. The text is
 // split in place and ends at its first NUL; a leading byte-order mark is
 // skipped. Each entry with text is added to `store`, in file order, with its
-// end minus its start as its duration (wrapping in 32 bits, so that an end
-// before the start is left for the store to settle) and its body (its lines
+// end minus its start as its duration (an end before its start settled as
+// EntryStore::settleUnendedEntries settles it) and its body (its lines
 // joined by "\n", NUL-terminated) left where its lines were; the
 // header's markup becomes the store's. Returns false when the first line
 // after the header is not a time line (the text is then no SUB file). A line

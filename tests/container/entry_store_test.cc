@@ -94,13 +94,13 @@ TEST(EntryStore, FinishingSortsByUnsignedStartWithEachTextKept) {
 // An entry added with an end before its start (a duration of 2^31 ms or
 // more) lasts until the next later start, unsigned as the entries sort, and
 // at most 7 s; the others keep theirs.
-TEST(EntryStore, FinishingSettlesEveryEndBeforeItsStart) {
+TEST(EntryStore, SettlingGivesEveryEndBeforeItsStartTheNextLaterStart) {
   constexpr std::uint32_t kMinusOneSecond = 0u - 1000u;
   using Times = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // (start, duration)
   struct Case {
     const char* name;
     std::vector<Stored> entries;  // in the order added, each body "x"
-    Times settled;                // after finish, in start order
+    Times settled;                // after settling, in start order
   };
   const Case cases[] = {
       {"the next start", {{4000, kMinusOneSecond, 0, 1}, {6000, 10, 0, 1}}, {{4000, 2000}, {6000, 10}}},
@@ -135,10 +135,11 @@ TEST(EntryStore, FinishingSettlesEveryEndBeforeItsStart) {
     SCOPED_TRACE(row.name);
     EntryStore store;
     fill(store, "x", row.entries);
-    store.finish();
-    EXPECT_EQ(timesOf(store), row.settled);
-    // Settled once, every entry keeps its duration.
     store.settleUnendedEntries();
+    EXPECT_EQ(timesOf(store), row.settled);
+    // Settled once, every entry keeps its duration, sorted too.
+    store.settleUnendedEntries();
+    store.finish();
     EXPECT_EQ(timesOf(store), row.settled);
   }
 }

@@ -38,11 +38,9 @@ struct TextBuffer {
                                static_cast<std::uint32_t>(bytes.size()), StandardAllocator<unsigned char>::instance());
     store.adoptText(text);
   }
-  // The entries in file order, their unended entries settled as open
-  // settles them, or nullopt when the text is no SUB file.
+  // The entries in file order, or nullopt when the text is no SUB file.
   std::optional<std::vector<SubEntry>> parse(FrameRatio ratio = kDefaultFrameRatio) {
     if (!parseSubText(store, ratio)) return std::nullopt;
-    store.settleUnendedEntries();
     std::vector<SubEntry> entries;
     for (std::size_t i = 0; i < store.size(); ++i) {
       // The body stays NUL-terminated in place, which the open's log relies on.
