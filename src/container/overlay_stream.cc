@@ -47,9 +47,7 @@ SubtitleContainer::OverlayStream::OverlayStream(SubtitleContainer* owningContain
 
 SubtitleContainer::OverlayStream::~OverlayStream() = default;
 
-void* SubtitleContainer::OverlayStream::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->OverlayStream::~OverlayStream(); });
-}
+void* SubtitleContainer::OverlayStream::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 std::uint32_t SubtitleContainer::OverlayStream::reservedA() { return 0; }
 

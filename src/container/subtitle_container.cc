@@ -34,34 +34,30 @@ SubtitleContainer::~SubtitleContainer() {
 }
 
 String<unsigned char>* SubtitleContainer::getUrlInto(String<unsigned char>* result) {
-  return buildResult(result,
-                     [&] { return guarded(String<unsigned char>(), [&] { return String<unsigned char>(url); }); });
+  return buildResult(result, [&] { return String<unsigned char>(url); });
 }
 
 std::uint32_t SubtitleContainer::containerReserved() { return 0; }
 
 List<std::uint64_t>* SubtitleContainer::getPresentationsInto(List<std::uint64_t>* result) {
   return buildResult(result, [&] {
-    return guarded(List<std::uint64_t>(), [&] {
-      if (presentationId == kNoIdentifier && owner != nullptr) {
-        const std::uint64_t answer = owner->newIdentifier();
-        // An owner that asked again from inside newIdentifier has been
-        // answered already: every caller gets that one identifier.
-        if (presentationId == kNoIdentifier) presentationId = answer;
-      }
-      List<std::uint64_t> local;
-      local.append(presentationId);
-      List<std::uint64_t> copy(local, List<std::uint64_t>::NodeAllocator::instance());
-      local.clear();
-      return copy;
-    });
+    if (presentationId == kNoIdentifier && owner != nullptr) {
+      const std::uint64_t answer = owner->newIdentifier();
+      // An owner that asked again from inside newIdentifier has been
+      // answered already: every caller gets that one identifier.
+      if (presentationId == kNoIdentifier) presentationId = answer;
+    }
+    List<std::uint64_t> local;
+    local.append(presentationId);
+    List<std::uint64_t> copy(local, List<std::uint64_t>::NodeAllocator::instance());
+    local.clear();
+    return copy;
   });
 }
 
 String<unsigned char>* SubtitleContainer::getPresentationNameInto(String<unsigned char>* result,
                                                                   std::uint64_t /*presentation*/) {
-  return buildResult(
-      result, [] { return guarded(String<unsigned char>(), [] { return String<unsigned char>::fromView(""); }); });
+  return buildResult(result, [] { return String<unsigned char>::fromView(""); });
 }
 
 Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {

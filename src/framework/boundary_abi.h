@@ -11,8 +11,12 @@
 //   fields (StringValue), which the receiving operation adopts and frees.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
+#include <exception>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace Kelvo {
@@ -20,16 +24,31 @@ namespace Kelvo {
 // Bit 0 of destruct()'s flags: free the memory after destroying the object.
 inline constexpr std::uint32_t kDestructFreesMemory = 1;
 
-// The body of a destruct slot: runs `destroy` (which calls the object's own
-// destructor), frees the memory when asked, and returns the object's address
-// as an identifier only.
+// Destroys `self` with `destroy` (which calls the object's own destructor),
+// frees the memory when asked, and returns the object's address as an
+// identifier only. Destruct slots are written with SUB_DESTRUCT_THIS below.
 template <typename Self, typename Destroy>
 void* destructObject(Self* self, std::uint32_t flags, Destroy&& destroy) noexcept {
   const auto address = reinterpret_cast<std::uintptr_t>(self);
-  std::forward<Destroy>(destroy)();
+  std::forward<Destroy>(destroy)(self);
   if ((flags & kDestructFreesMemory) != 0) ::operator delete(reinterpret_cast<void*>(address));
   return reinterpret_cast<void*>(address);
 }
+
+// The whole body of every destruct slot, which names no class:
+//   void* X::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
+// It destroys the object as the class whose slot it is written in, so a body
+// copied into a subclass destroys that subclass. A subclass must write its own
+// slot (unless the class has a virtual destructor): one that inherits its
+// base's would destroy only the base, which debug builds stop at. The lambda
+// sits in the member, so it may call a protected destructor.
+#define SUB_DESTRUCT_THIS(flags)                                                     \
+  ::Kelvo::destructObject(this, (flags), [](auto* self) {                            \
+    using Self = std::remove_pointer_t<decltype(self)>;                              \
+    assert((std::has_virtual_destructor_v<Self> || typeid(*self) == typeid(Self)) && \
+           "a subclass without its own destruct slot");                              \
+    self->~Self();                                                                   \
+  })
 
 // Destroys and frees a boundary object made with new; null is ignored.
 template <typename T>
@@ -61,12 +80,20 @@ T receiveResult(Build&& build) {
   return T::takenFrom(*made);
 }
 
-// The body of a slot that builds its result at `result`: constructs the value
-// `make` returns right there and returns `result`. Requires: `make` does not
-// throw (wrap it in guarded()).
+// The whole body of a slot that builds its result at `result`: constructs
+// there the value `make` returns and returns `result`. When `make` throws
+// (memory ran out, the only exception the plug-in raises), the failure value
+// T() is built there instead, so the caller always finds an object at the
+// address it gave and no exception crosses the boundary.
+//   return buildResult(result, [&] { return String<char>::fromView("en"); });
 template <typename T, typename Make>
 T* buildResult(T* result, Make&& make) noexcept {
-  return ::new (static_cast<void*>(result)) T(std::forward<Make>(make)());
+  static_assert(std::is_nothrow_default_constructible_v<T>, "the failure value is built without throwing");
+  try {
+    return ::new (static_cast<void*>(result)) T(std::forward<Make>(make)());
+  } catch (const std::exception&) {
+    return ::new (static_cast<void*>(result)) T();
+  }
 }
 
 }  // namespace Kelvo

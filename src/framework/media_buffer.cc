@@ -15,9 +15,7 @@ void IBufferAllocator::setOption(std::int32_t value) { option = value; }
 
 MediaBuffer::MediaBuffer() = default;
 
-void* MediaBuffer::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->MediaBuffer::~MediaBuffer(); });
-}
+void* MediaBuffer::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 MediaBuffer::~MediaBuffer() {
   // A destruction waits for a thread that still holds the lock.
@@ -50,9 +48,7 @@ MediaChunk::MediaChunk(IBufferAllocator* owner) : allocator(owner) {}
 
 MediaChunk::~MediaChunk() = default;
 
-void* MediaChunk::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->MediaChunk::~MediaChunk(); });
-}
+void* MediaChunk::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 void MediaChunk::dispose() { allocator->releaseBuffer(this); }
 
@@ -60,9 +56,7 @@ MediaBufferAllocator::MediaBufferAllocator() { option = 8; }
 
 MediaBufferAllocator::~MediaBufferAllocator() = default;
 
-void* MediaBufferAllocator::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->MediaBufferAllocator::~MediaBufferAllocator(); });
-}
+void* MediaBufferAllocator::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 MediaBuffer* MediaBufferAllocator::acquire(std::uint32_t, std::uint32_t, std::uint32_t) { return nullptr; }
 

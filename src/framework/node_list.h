@@ -21,7 +21,7 @@ class List {
  public:
   using NodeAllocator = StandardAllocator<Node<T>>;
 
-  explicit List(NodeAllocator* owner = NodeAllocator::instance()) : allocator(owner) {}
+  explicit List(NodeAllocator* owner = NodeAllocator::instance()) noexcept : allocator(owner) {}
 
   // A copy of `other`'s values, in order, with nodes from `owner`.
   List(const List& other, NodeAllocator* owner) : allocator(owner) {

@@ -38,7 +38,7 @@ class String {
 
  public:
   // A null string on the process-wide instance.
-  String() : allocator(StandardAllocator<T>::instance()) {}
+  String() noexcept : allocator(StandardAllocator<T>::instance()) {}
 
   // A copy of the zero-terminated `text`; null gives a null string, "" an
   // empty one with a one-unit block.

@@ -23,9 +23,7 @@ class Setting final {
     group.clear();
   }
   // The table's destructor slot.
-  virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->Setting::~Setting(); });
-  }
+  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
   std::int32_t kind;
   String<char> group;

@@ -22,9 +22,7 @@ class StandardAllocator {
   StandardAllocator& operator=(const StandardAllocator&) = delete;
 
   // The table's destructor slot. The allocator has no state to release.
-  virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->StandardAllocator::~StandardAllocator(); });
-  }
+  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
   // Returns an uninitialised array of `count` objects. Throws std::bad_alloc
   // when memory runs out or the byte size of `count` objects overflows; never
@@ -39,7 +37,7 @@ class StandardAllocator {
 
   // The process-wide instance for T (one per module). Created once even when
   // two threads ask first; never null; callers never delete it.
-  static StandardAllocator* instance() {
+  static StandardAllocator* instance() noexcept {
     static StandardAllocator allocator;
     return &allocator;
   }

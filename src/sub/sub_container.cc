@@ -57,9 +57,7 @@ SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
 
 SUBContainer::~SUBContainer() { mimeTypes.clear(); }
 
-void* SUBContainer::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->SUBContainer::~SUBContainer(); });
-}
+void* SUBContainer::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 Status SUBContainer::queryInterface(String<char>& id, void** interfaceOut) {
   if (interfaceOut == nullptr) return kStatusNoInterface;
@@ -156,10 +154,8 @@ std::uint32_t SUBContainer::getMimeTypeCount() { return static_cast<std::uint32_
 
 String<unsigned char>* SUBContainer::getMimeTypeInto(String<unsigned char>* result, std::uint32_t index) {
   return buildResult(result, [&] {
-    return guarded(String<unsigned char>(), [&] {
-      if (index >= mimeTypes.size()) return String<unsigned char>::fromView("");
-      return String<unsigned char>(std::next(mimeTypes.begin(), index)->first);
-    });
+    if (index >= mimeTypes.size()) return String<unsigned char>::fromView("");
+    return String<unsigned char>(std::next(mimeTypes.begin(), index)->first);
   });
 }
 

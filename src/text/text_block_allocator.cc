@@ -20,9 +20,7 @@ static_assert(kPrefixBytes >= sizeof(std::size_t));
 
 }  // namespace
 
-void* TextBlockAllocator::destruct(std::uint32_t flags) {
-  return destructObject(this, flags, [this] { this->TextBlockAllocator::~TextBlockAllocator(); });
-}
+void* TextBlockAllocator::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 
 unsigned char* TextBlockAllocator::allocate(std::uint32_t count) {
   // Only a 32-bit size can fall short of a block of 4 GiB and its prefix.

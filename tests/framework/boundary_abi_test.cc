@@ -36,9 +36,7 @@ class Tracked final {
  public:
   explicit Tracked(int* destroyed) : destroyedCount(destroyed) {}
   ~Tracked() { ++*destroyedCount; }
-  virtual void* destruct(std::uint32_t flags) {
-    return destructObject(this, flags, [this] { this->Tracked::~Tracked(); });
-  }
+  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
   int* destroyedCount;
 };
 
@@ -65,6 +63,53 @@ TEST(DestructorSlot, DestroysAndFreesOnlyWhenAskedAndAnswersTheAddress) {
   }
 }
 
+// A base and a subclass whose destruct slots are written alike: the one
+// body destroys whichever class it is written in.
+class Part {
+ public:
+  explicit Part(std::string* log) : order(log) {}
+  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
+  std::string* order;
+
+ protected:
+  ~Part() { *order += "part;"; }
+};
+
+class Whole : public Part {
+ public:
+  using Part::Part;
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
+
+ protected:
+  ~Whole() { *order += "whole;"; }
+};
+
+class WholeWithoutItsSlot : public Part {
+ public:
+  using Part::Part;
+
+ protected:
+  ~WholeWithoutItsSlot() = default;
+};
+
+TEST(DestructorSlot, TheSameBodyInASubclassDestroysTheSubclass) {
+  std::string order;
+  Part* object = new Whole(&order);
+  deleteObject(object);
+  EXPECT_EQ(order, "whole;part;");
+}
+
+#if GTEST_HAS_DEATH_TEST && !defined(NDEBUG)
+TEST(DestructorSlotDeathTest, ASubclassThatInheritsItsBasesSlotIsStoppedInDebugBuilds) {
+  EXPECT_DEATH(
+      {
+        std::string order;
+        deleteObject(new WholeWithoutItsSlot(&order));
+      },
+      "without its own destruct slot");
+}
+#endif
+
 TEST(DestructorSlot, DeleteObjectIgnoresNull) {
   Tracked* none = nullptr;
   deleteObject(none);
@@ -89,6 +134,23 @@ TEST(ResultAtAddress, TheValueKeepsTheBuildersAllocatorAndFreesOnce) {
     EXPECT_EQ(builders.releases, 0);
   }
   EXPECT_EQ(builders.releases, 1);
+}
+
+TEST(ResultAtAddress, AFailingBodyBuildsTheFailureValueThere) {
+  CountingAllocator<char> builders;
+  String<char>* builtAt = nullptr;
+  const String<char> received = receiveResult<String<char>>([&](String<char>* result) {
+    builtAt = result;
+    return buildResult(result, [&]() -> String<char> {
+      String<char> partial("half", &builders);
+      throw std::bad_alloc();
+    });
+  });
+  EXPECT_NE(builtAt, nullptr);
+  EXPECT_EQ(received.chars, nullptr);
+  EXPECT_EQ(received.length, 0u);
+  EXPECT_EQ(builders.allocations, 1);
+  EXPECT_EQ(builders.releases, 1);  // the body's own string was freed on the way out
 }
 
 TEST(ResultAtAddress, ListsMoveTheirNodesOver) {

@@ -20,9 +20,7 @@ std::uint8_t* block(std::uint32_t size) { return new std::uint8_t[size](); }
 // Records the buffers handed back to it, then frees them the real way.
 class RecordingAllocator final : public IBufferAllocator {
  public:
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->RecordingAllocator::~RecordingAllocator(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
     released.push_back(buffer);

@@ -35,9 +35,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
   FakeContainer(PluginHost* pluginHost, bool noContainer) : Plugin(pluginHost), refuseQuery(noContainer) {}
   ~FakeContainer() { note("destroyed"); }
 
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->FakeContainer::~FakeContainer(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 
   Status queryInterface(String<char>& id, void** interfaceOut) override {
     *interfaceOut = nullptr;

@@ -18,9 +18,7 @@ namespace Kelvo::testing {
 
 class CountingAllocator final : public IBufferAllocator {
  public:
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->CountingAllocator::~CountingAllocator(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
     ++released;
@@ -44,9 +42,7 @@ class FakeStream : public StreamInterface {
   // of the stream table, so the table the host calls is unchanged.
   virtual ~FakeStream() = default;
 
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->~FakeStream(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 
   std::uint32_t reservedA() override { return 0; }
   bool getStreamInfo(String<unsigned char>*, String<char>*, String<char>*, std::uint32_t) override { return false; }

@@ -32,13 +32,7 @@ void HostServices::pluginDestroyed(Plugin* /*plugin*/) { destroyed = true; }
 std::uint64_t HostServices::newIdentifier() { return ++lastIdentifier; }
 
 String<char>* HostServices::getPreferredLanguageInto(String<char>* result) {
-  return buildResult(result, [&] {
-    try {
-      return String<char>::fromView(settings.preferredLanguage);
-    } catch (const std::bad_alloc&) {
-      return String<char>();
-    }
-  });
+  return buildResult(result, [&] { return String<char>::fromView(settings.preferredLanguage); });
 }
 
 void HostServices::getSetting(Setting& setting, SettingValue* value) {
