@@ -1,8 +1,22 @@
 // Media buffers and chunks: lockable byte blocks that carry subtitle entries to
 // the host. A chunk is made by an IBufferAllocator and ends only through its
 // dispose(), which hands it back to that allocator; it has one owner at a time.
-// Any thread may lock, read and dispose of a chunk; the owner fills it before
-// sharing it. The host calls these operations by position: keep their order.
+// The host calls these operations by position: keep their order.
+//
+// Lifetime: a chunk the host gets from readStream is the host's until it
+// calls dispose(), which must come before the last releaseReference of the
+// plug-in object (the allocator ends with it).
+//
+// Threads: any thread may lock, read and dispose of a chunk; the owner fills
+// it before sharing it. lockData/unlockData and lock/unlock take the
+// buffer's own recursive lock; dispose() and destruction wait for a thread
+// that holds it.
+//
+// Adding an operation: a host counts the slots, so an operation goes where
+// the host's table has it, never elsewhere. With it change the slot list
+// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
+// the table (tests/conformance/conformance_host.cc); the build's slot tests
+// fail until both agree.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +39,18 @@ class IBufferAllocator {
   // The table's destructor slot.
   virtual void* destruct(std::uint32_t flags) = 0;
   // Answers false; releases its by-value argument (handed over as a
-  // StringValue: pass a String and it gives its characters away).
+  // StringValue: pass a String and it gives its characters away). Meaning
+  // unknown: what hosts expect.
   virtual bool accepts(StringValue<unsigned char> value);
-  // Stores `option`.
+  // Stores `option`; meaning unknown: what hosts expect.
   virtual void setOption(std::int32_t value);
-  virtual MediaBuffer* acquire(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;
+  // A buffer from the host's side; the subtitle allocator answers null.
+  // Meaning of the three numbers unknown: what hosts expect.
+  virtual MediaBuffer* acquire(std::uint32_t first, std::uint32_t second, std::uint32_t third) = 0;
   // Frees `buffer`'s block and the buffer itself; null is ignored.
   virtual void releaseBuffer(MediaBuffer* buffer) = 0;
 
-  std::int32_t option = 0;
+  std::int32_t option = 0;  // setOption's value; meaning unknown: what hosts expect
 
  protected:
   ~IBufferAllocator();
@@ -53,7 +70,8 @@ class MediaBuffer {
   virtual void setBuffer(std::uint8_t* block, std::uint32_t size);
   // Gives the buffer back; a plain buffer only takes and drops its lock.
   virtual void dispose();
-  // Takes the lock (recursively) and returns `payload`; pair with unlockData().
+  // Takes the lock (recursively) and returns `payload`.
+  // Requires: one unlockData() on the same thread afterwards.
   virtual std::uint8_t* lockData();
   virtual void unlockData();
   virtual void lock();
@@ -63,7 +81,7 @@ class MediaBuffer {
   std::uint32_t bufferSize = 0;  // size of the block at `payload`, in bytes
   std::uint8_t* payload = nullptr;
   BufferLock mutex;
-  String<unsigned char> auxText;
+  String<unsigned char> auxText;  // meaning unknown: what hosts expect; always empty here
 
  protected:
   ~MediaBuffer();
@@ -79,9 +97,9 @@ class MediaChunk : public MediaBuffer {
   // Hands the chunk to its allocator's releaseBuffer(); the chunk is gone after.
   void dispose() override;
 
-  std::uint32_t timestamp = 0;  // milliseconds from the start of the media
-  std::uint32_t duration = 0;   // milliseconds
-  std::uint32_t reserved[2] = {0, 0};
+  std::uint32_t timestamp = 0;         // milliseconds from the start of the media
+  std::uint32_t duration = 0;          // milliseconds
+  std::uint32_t reserved[2] = {0, 0};  // meaning unknown: what hosts expect
   IBufferAllocator* allocator;
   ImageProperties imageProperties;
   AudioProperties audioProperties;

@@ -14,7 +14,7 @@ class MediaBufferAllocator final : public IBufferAllocator {
   ~MediaBufferAllocator();
   void* destruct(std::uint32_t flags) override;
   // Answers null for any arguments.
-  MediaBuffer* acquire(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
+  MediaBuffer* acquire(std::uint32_t first, std::uint32_t second, std::uint32_t third) override;
   // Frees the buffer's block (array form, under the buffer's lock, so it waits
   // for a reader between lockData and unlockData) and then the buffer.
   void releaseBuffer(MediaBuffer* buffer) override;

@@ -35,9 +35,7 @@ class Rect {
 class RectInt final : public Rect<std::int32_t> {
  public:
   using Rect::Rect;
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->RectInt::~RectInt(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
   std::int32_t width() const override { return span(left, right); }
   std::int32_t height() const override { return span(top, bottom); }
 
@@ -52,9 +50,7 @@ class RectInt final : public Rect<std::int32_t> {
 class RectFloat final : public Rect<double> {
  public:
   using Rect::Rect;
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->RectFloat::~RectFloat(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
   double width() const override { return right - left; }
   double height() const override { return bottom - top; }
 };
@@ -73,14 +69,15 @@ class Properties {
 
 class ImageProperties final : public Properties {
  public:
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->ImageProperties::~ImageProperties(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 
   // The record is 8-byte aligned (its rectangle of doubles), and the host's
   // compiler then starts its fields 8 bytes in, after a padded table pointer.
+  // The picture's size in pixels.
   alignas(8) std::int32_t width = 0;
   std::int32_t height = 0;
+  // Meaning unknown: what hosts expect. The plug-in leaves the defaults
+  // in every field from here on.
   std::int32_t factorA = 1;
   std::int32_t factorB = 1;
   std::int32_t factorC = 1;
@@ -92,10 +89,9 @@ class ImageProperties final : public Properties {
 
 class AudioProperties final : public Properties {
  public:
-  void* destruct(std::uint32_t flags) override {
-    return destructObject(this, flags, [this] { this->AudioProperties::~AudioProperties(); });
-  }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 
+  // Meaning unknown: what hosts expect. Always 0 here.
   std::int32_t valueA = 0;
   std::int32_t valueB = 0;
 };

@@ -2,6 +2,24 @@
 // PluginHost, ContainerOwner, MediaClock and FormatList, and fills the records.
 // The plug-in never owns these objects. Operations are called by position:
 // keep their order. Records have a fixed layout, checked below.
+//
+// Lifetime: the host keeps each object alive while the plug-in may call it:
+// the PluginHost until the plug-in object has ended, the ContainerOwner while
+// it is attached, a MediaClock while a stream holds it, a FormatList for the
+// probe it is given to.
+//
+// Threads and re-entry: the plug-in calls these objects on the thread that
+// called it, and never from a thread of its own. A ContainerOwner's
+// callbacks come while the container holds its recursive lock (all but
+// newIdentifier from getPresentations and getSetting from probe, which run
+// without it): they may call back into the container and its streams on the
+// same thread, but must not wait for another thread that uses the container.
+//
+// Adding an operation: a host counts the slots, so an operation goes where
+// the host's table has it, never elsewhere. With it change the slot list
+// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
+// the table (tests/conformance/conformance_host.cc); the build's slot tests
+// fail until both agree.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +40,7 @@ class PluginHost {
   // Whether the host can take stream data in the named format ("UTF8").
   virtual bool isFormatSupported(String<char>& format) = 0;
   // Called just before the plug-in object is deleted.
+  // Requires: the host does not release the plug-in object again from here.
   virtual void pluginDestroying(Plugin* plugin) = 0;
   // Called just after; `plugin` is an identifier only and must not be used.
   virtual void pluginDestroyed(Plugin* plugin) = 0;
@@ -62,8 +81,11 @@ class ContainerOwner {
   virtual String<char>* getPreferredLanguageInto(String<char>* result) = 0;
   // Answers `setting` into `value`, always writing the type tag.
   virtual void getSetting(Setting& setting, SettingValue* value) = 0;
+  // Hands the owner a new stream, which it owns from now on.
   virtual void streamAdded(StreamInterface* stream) = 0;
+  // The stream so named is closed: it reads as empty from now on.
   virtual void streamRemoved(std::uint64_t streamId) = 0;
+  // The stream to show; `flag` is always 1, meaning unknown: what hosts expect.
   virtual void selectStream(std::uint64_t streamId, std::uint32_t flag) = 0;
 
   // getPreferredLanguageInto's result as a value.

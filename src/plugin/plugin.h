@@ -1,7 +1,22 @@
-// Plugin: the object _getPlugin hands the host. It counts references (not
-// atomically: the host serialises addReference and releaseReference for one
-// object), remembers the host, and answers interface queries. The host calls
-// these operations by position: keep their order.
+// Plugin: the object _getPlugin hands the host. It counts references,
+// remembers the host, and answers interface queries. The host calls these
+// operations by position: keep their order.
+//
+// Lifetime: _getPlugin hands out the object with one reference; the last
+// releaseReference destroys it, together with its container interface.
+// Every chunk a stream handed out must have been disposed of before then,
+// since chunks go back to the container's allocator, which ends with the
+// object. Streams the host still holds after that may be deleted, not read.
+//
+// Threads: the count is not atomic, so the host serialises addReference and
+// releaseReference for one object; queryInterface reads only constants and
+// is safe from any thread.
+//
+// Adding an operation: a host counts the slots, so an operation goes where
+// the host's table has it, never elsewhere. With it change the slot list
+// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
+// the table (tests/conformance/conformance_host.cc); the build's slot tests
+// fail until both agree.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +39,16 @@ class Plugin {
   virtual void* destruct(std::uint32_t flags) = 0;
 
   // Adds one reference; returns the new count.
+  // Requires: no other thread adds or drops a reference of this object meanwhile.
   virtual std::int32_t addReference();
   // Drops one reference and returns the new count. At 0 the host hears
   // pluginDestroying, the object is deleted, and the host hears
   // pluginDestroyed with the same pointer value.
+  // Requires: no other thread adds or drops a reference of this object
+  // meanwhile; at the last one, every chunk its streams handed out is disposed of.
   virtual std::int32_t releaseReference();
   virtual std::int32_t getReferenceCount();
-  // Always 0.
+  // Always 0; meaning unknown: what hosts expect.
   virtual std::int32_t getReservedValue();
   virtual PluginHost* getHost();
   // Sets *interfaceOut to the interface named `id` and returns kStatusOk, or
@@ -39,7 +57,7 @@ class Plugin {
 
   std::int32_t referenceCount = 1;
   PluginHost* host;
-  std::int32_t reservedValue = 0;
+  std::int32_t reservedValue = 0;  // getReservedValue's answer
 
  protected:
   ~Plugin();

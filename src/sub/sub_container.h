@@ -23,7 +23,8 @@ class SUBContainer final : public Plugin, public SubtitleParserTemplate<SUBConta
 
   Status queryInterface(String<char>& id, void** interfaceOut) override;
 
-  bool probe(SourceDescriptor* source, std::uint32_t a, std::uint32_t b, FormatList* formats) override;
+  bool probe(SourceDescriptor* source, std::uint32_t ignoredFirst, std::uint32_t ignoredSecond,
+             FormatList* formats) override;
   // Does nothing: SUB files need no such hook.
   void parserHookA(std::uint32_t value) override;
   // Always kStatusFailure.
