@@ -56,6 +56,28 @@ class SubtitleContainer : public ContainerInterface {
   // The overlay streams' queryContainerOption lands here: always false.
   virtual bool queryOption(std::uint32_t option);
 
+  // The container's bookkeeping as it stands, read-only, for the tests.
+  struct StateView {
+    const std::map<std::uint64_t, OverlayStream*>& streams;
+    const std::map<std::uint64_t, std::shared_ptr<EntryStore>>& stores;
+    const std::map<std::uint64_t, OverlayStream*>& unannounced;
+    const std::vector<OverlayStream*>& unannouncedClosed;
+    const String<char>& preferredLanguage;
+    std::uint64_t presentationId;
+    const MediaBufferAllocator* bufferAllocator;
+  };
+  StateView state() const {
+    return {streams, stores, unannounced, unannouncedClosed, preferredLanguage, presentationId, bufferAllocator};
+  }
+
+ protected:
+  // Destroyed as part of the parser class, through its destruct slot.
+  ~SubtitleContainer();
+
+  // The parser class's share of the container: the entry of a new stream,
+  // the URL its open records, the container's lock (which open holds, as
+  // every operation that changes the streams does) and the allocator of the
+  // chunks it stores.
   // Finishes `entries` (sorted by start, unsigned, unless they already are;
   // their times recorded), gets a stream identifier from the owner and enters
   // a new OverlayStream over them in `streams`; the container shares the
@@ -69,10 +91,16 @@ class SubtitleContainer : public ContainerInterface {
 
   String<unsigned char> url;
   std::recursive_mutex mutex;
+
+ private:
   std::map<std::uint64_t, OverlayStream*> streams;  // owned only until announced
   String<char> preferredLanguage;
   std::uint64_t presentationId = kNoIdentifier;
+
+ protected:
   MediaBufferAllocator* bufferAllocator;
+
+ private:
   // The entries of every stream in `streams`, under the same identifiers:
   // released through this link, since the host may delete a stream at any time.
   std::map<std::uint64_t, std::shared_ptr<EntryStore>> stores;
@@ -86,10 +114,6 @@ class SubtitleContainer : public ContainerInterface {
   // and is never dereferenced by the container once the host may have deleted it.
   std::map<std::uint64_t, OverlayStream*> unannounced;
   std::vector<OverlayStream*> unannouncedClosed;
-
- protected:
-  // Destroyed as part of the parser class, through its destruct slot.
-  ~SubtitleContainer();
 };
 
 }  // namespace Kelvo

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "container/entry_store.h"
+#include "container_state.h"
 #include "framework/media_buffer.h"
 #include "local_objects.h"
 #include "recording_log.h"
@@ -128,12 +129,11 @@ class ContainerRig {
                            std::string_view region = "", std::string_view name = "a.sub") {
     const std::shared_ptr<EntryStore> store = makeStore(entries);
     const std::uint64_t id = owner.nextIdentifier;
-    const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    const Status status = container->createOverlayStream(
-        store, String<unsigned char>::fromView(name), String<char>::fromView(language), String<char>::fromView(region));
+    const Status status = ContainerState::addStream(*container, store, String<unsigned char>::fromView(name),
+                                                    String<char>::fromView(language), String<char>::fromView(region));
     EXPECT_EQ(status, kStatusOk);
     if (status != kStatusOk) return nullptr;
-    OverlayStream* stream = container->streams.at(id);
+    OverlayStream* stream = container->state().streams.at(id);
     return stream;
   }
 

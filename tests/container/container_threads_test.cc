@@ -56,7 +56,7 @@ TEST_F(ContainerThreadsTest, ReadingSeekingAndSearchingRaceAClose) {
 
   EXPECT_EQ(wrongChunks.load(), 0);
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_TRUE(container->streams.empty());
+  EXPECT_TRUE(container->state().streams.empty());
   EXPECT_TRUE(stream->entries->empty());
   EXPECT_EQ(owner.removed, std::vector<std::uint64_t>{stream->streamId});
   EXPECT_EQ(read(stream).chunk, nullptr);
@@ -78,7 +78,7 @@ TEST(ContainerThreads, TwoContainersActivatingTogetherShareTheLanguageMap) {
   Status results[2] = {kStatusFailure, kStatusFailure};
   for (int i = 0; i < 2; ++i) {
     threads.emplace_back([&sides, &results, i] {
-      results[i] = sides[i].container->activatePresentation(sides[i].container->presentationId);
+      results[i] = sides[i].container->activatePresentation(sides[i].container->state().presentationId);
     });
   }
   for (std::thread& thread : threads) thread.join();

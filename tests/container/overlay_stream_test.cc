@@ -57,7 +57,7 @@ TEST_F(OverlayStreamTest, ADeliveredChunkIsAFreshCopyOfTheEntryWithoutTerminator
   ASSERT_EQ(result.status, kStatusOk);
   ASSERT_NE(result.chunk, nullptr);
   EXPECT_NE(reinterpret_cast<const char*>(result.chunk->payload), body);
-  EXPECT_EQ(result.chunk->allocator, container->bufferAllocator);
+  EXPECT_EQ(result.chunk->allocator, container->state().bufferAllocator);
   EXPECT_EQ(result.chunk->bufferSize, 9u);
   EXPECT_EQ(result.chunk->dataLength, 9u);
   EXPECT_EQ(textOf(result.chunk.get()), "<b>Hi</b>");

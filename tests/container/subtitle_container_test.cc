@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "container_fixture.h"
+#include "container_state.h"
 
 namespace Kelvo::testing {
 namespace {
@@ -19,9 +20,8 @@ const std::vector<Entry> kTwo = {{1000, 500, "one"}, {2000, 500, "two"}};
 
 // Hands a store to createOverlayStream under the lock, as open does.
 Status createStream(ContainerRig& rig, const std::shared_ptr<EntryStore>& entries) {
-  const std::lock_guard<std::recursive_mutex> guard(rig.container->mutex);
-  return rig.container->createOverlayStream(entries, String<unsigned char>::fromView("a.sub"), String<char>(),
-                                            String<char>());
+  return ContainerState::addStream(*rig.container, entries, String<unsigned char>::fromView("a.sub"), String<char>(),
+                                   String<char>());
 }
 
 TEST_F(SubtitleContainerTest, AnswersItsFixedOperations) {
@@ -66,10 +66,10 @@ TEST_F(SubtitleContainerTest, CreatingAStreamSortsTheEntriesByUnsignedStart) {
   // Each text moved with its times.
   const std::vector<std::string> texts = {"a", "b", "c", "d"};
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(textOf(*entries, i), texts[i]);
-  ASSERT_EQ(container->streams.size(), 1u);
-  OverlayStream* stream = container->streams.at(100);
+  ASSERT_EQ(container->state().streams.size(), 1u);
+  OverlayStream* stream = container->state().streams.at(100);
   EXPECT_EQ(stream->entries, entries);
-  EXPECT_EQ(container->stores.at(100), entries);
+  EXPECT_EQ(container->state().stores.at(100), entries);
   EXPECT_EQ(owner.identifiersHanded, 1);
 }
 
@@ -94,10 +94,10 @@ TEST_F(SubtitleContainerTest, RefusesAStreamWithoutAnOwnerOrAUsableIdentifier) {
     // Nothing but the caller keeps the store; the stream already there is untouched.
     EXPECT_EQ(entries.use_count(), 1);
     EXPECT_EQ(entries->size(), 2u);
-    ASSERT_EQ(container->streams.size(), 1u);
-    ASSERT_EQ(container->stores.size(), 1u);
-    EXPECT_EQ(container->unannounced.size(), 1u);
-    EXPECT_EQ(container->streams.at(100)->entries->size(), 2u);
+    ASSERT_EQ(container->state().streams.size(), 1u);
+    ASSERT_EQ(container->state().stores.size(), 1u);
+    EXPECT_EQ(container->state().unannounced.size(), 1u);
+    EXPECT_EQ(container->state().streams.at(100)->entries->size(), 2u);
   }
 }
 
@@ -107,12 +107,12 @@ TEST_F(SubtitleContainerTest, ClosingReleasesEveryEntryAndReportsEachStreamOnce)
   OverlayStream* second = addClockedStream({{500, 10, "x"}});
 
   EXPECT_EQ(container->closeStreams(true), kStatusOk);
-  EXPECT_EQ(container->streams.size(), 2u);
+  EXPECT_EQ(container->state().streams.size(), 2u);
   EXPECT_EQ(first->entries->size(), 2u);
   EXPECT_TRUE(owner.removed.empty());
 
   EXPECT_EQ(container->closeStreams(false), kStatusOk);
-  EXPECT_TRUE(container->streams.empty());
+  EXPECT_TRUE(container->state().streams.empty());
   EXPECT_TRUE(first->entries->empty());
   EXPECT_TRUE(second->entries->empty());
   EXPECT_EQ(owner.removed, (std::vector<std::uint64_t>{100, 101}));
@@ -132,11 +132,11 @@ TEST_F(SubtitleContainerTest, ClosingReleasesEveryEntryAndReportsEachStreamOnce)
 TEST_F(SubtitleContainerTest, WithoutAnOwnerClosingReleasesAndActivationIsRefused) {
   OverlayStream* stream = addStream(kTwo);
   container->attach(nullptr, 0);
-  EXPECT_EQ(container->activatePresentation(container->presentationId), kStatusFailure);
+  EXPECT_EQ(container->activatePresentation(container->state().presentationId), kStatusFailure);
   EXPECT_EQ(owner.languageQueries, 0);
   EXPECT_TRUE(owner.added.empty());
   EXPECT_EQ(container->closeStreams(false), kStatusOk);
-  EXPECT_TRUE(container->streams.empty());
+  EXPECT_TRUE(container->state().streams.empty());
   EXPECT_TRUE(stream->entries->empty());
   EXPECT_TRUE(owner.removed.empty());
 }
@@ -153,7 +153,7 @@ TEST_F(SubtitleContainerTest, StreamsAreAnnouncedInIdentifierOrder) {
   EXPECT_EQ(owner.selected, std::vector<std::uint64_t>{150});
   EXPECT_EQ(owner.selectFlags, std::vector<std::uint32_t>{1});
   EXPECT_EQ(owner.languageQueries, 1);
-  EXPECT_EQ(container->preferredLanguage.toStdString(), "de");
+  EXPECT_EQ(container->state().preferredLanguage.toStdString(), "de");
 }
 
 // The owner takes over every stream it is told about: telling it twice would
@@ -202,7 +202,6 @@ TEST_F(SubtitleContainerTest, SelectsTheStreamThatBestMatchesThePreferredLanguag
     owner = FakeOwner();
     std::vector<StreamInterface*> streams;
     for (const auto& [language, region] : row.streams) streams.push_back(addStream(kTwo, language, region));
-    container->presentationId = kNoIdentifier;
     const std::uint64_t presentation = container->getPresentations().at(0);
     owner.preferredLanguage = row.preferred;
 
@@ -219,7 +218,7 @@ TEST_F(SubtitleContainerTest, ActivationWithoutStreamsOnlyAsksTheLanguage) {
   EXPECT_EQ(owner.languageQueries, 1);
   EXPECT_TRUE(owner.added.empty());
   EXPECT_TRUE(owner.selected.empty());
-  EXPECT_EQ(container->preferredLanguage.toStdString(), "de-AT");
+  EXPECT_EQ(container->state().preferredLanguage.toStdString(), "de-AT");
 }
 
 TEST_F(SubtitleContainerTest, AnotherPresentationIdentifierCallsNoOne) {
@@ -241,7 +240,7 @@ TEST_F(SubtitleContainerTest, AnotherPresentationIdentifierCallsNoOne) {
   EXPECT_EQ(owner.languageQueries, languageQueries);
   EXPECT_EQ(owner.added, added);
   EXPECT_EQ(owner.selected, selected);
-  EXPECT_EQ(container->preferredLanguage.toStdString(), "de");
+  EXPECT_EQ(container->state().preferredLanguage.toStdString(), "de");
 }
 
 TEST_F(SubtitleContainerTest, AnOwnerMayReenterFromItsCallbacksOnTheSameThread) {
@@ -257,7 +256,7 @@ TEST_F(SubtitleContainerTest, AnOwnerMayReenterFromItsCallbacksOnTheSameThread) 
     chunk->dispose();
     std::uint32_t found = 0;
     EXPECT_EQ(stream->seekStream(0, &found, 0), kStatusOk);
-    EXPECT_EQ(container->getPresentations().at(0), container->presentationId);
+    EXPECT_EQ(container->getPresentations().at(0), container->state().presentationId);
   };
   owner.onStreamRemoved = [&](std::uint64_t) {
     // Closing again from inside the close finds nothing left.
@@ -290,7 +289,7 @@ TEST_F(SubtitleContainerTest, AnOwnerClosingWhileStreamsAreAnnouncedHearsOfNoStr
     EXPECT_TRUE(rig.owner.selected.empty());
     EXPECT_TRUE(first->entries->empty());
     EXPECT_TRUE(second->entries->empty());
-    EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{second});
+    EXPECT_EQ(rig.container->state().unannouncedClosed, std::vector<OverlayStream*>{second});
   }
 }
 
@@ -309,8 +308,8 @@ TEST(SubtitleContainerOwnership, StreamsNeverAnnouncedGoWithTheContainer) {
   ASSERT_EQ(rig.container->activatePresentation(rig.container->getPresentations().at(0)), kStatusOk);
   OverlayStream* closedUnannounced = rig.addStream({{2000, 500, "b"}});
   ASSERT_EQ(rig.container->closeStreams(false), kStatusOk);
-  EXPECT_TRUE(rig.container->unannounced.empty());
-  EXPECT_EQ(rig.container->unannouncedClosed, std::vector<OverlayStream*>{closedUnannounced});
+  EXPECT_TRUE(rig.container->state().unannounced.empty());
+  EXPECT_EQ(rig.container->state().unannouncedClosed, std::vector<OverlayStream*>{closedUnannounced});
   EXPECT_NE(closedUnannounced, announced);
 }
 
@@ -320,12 +319,9 @@ TEST(SubtitleContainerOwnership, ContainerReleasedWithoutACloseFreesItsEntries) 
   auto* container = new SUBContainer(&host);
   container->attach(&owner, 1);
   const std::shared_ptr<EntryStore> entries = ContainerRig::makeStore({{1000, 500, "x"}});
-  {
-    const std::lock_guard<std::recursive_mutex> guard(container->mutex);
-    ASSERT_EQ(container->createOverlayStream(entries, String<unsigned char>::fromView("a.sub"), String<char>(),
-                                             String<char>()),
-              kStatusOk);
-  }
+  ASSERT_EQ(ContainerState::addStream(*container, entries, String<unsigned char>::fromView("a.sub"), String<char>(),
+                                      String<char>()),
+            kStatusOk);
   EXPECT_EQ(entries->size(), 1u);
   EXPECT_EQ(container->releaseReference(), 0);
   EXPECT_TRUE(owner.removed.empty());  // the owner is not called from the destructor

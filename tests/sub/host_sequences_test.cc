@@ -61,7 +61,7 @@ TEST_F(HostSequences, EveryContainerOperationBeforeAttachFailsCleanly) {
   String<unsigned char> mime = String<unsigned char>::fromView("text/x-sub");
   EXPECT_EQ(lonely->lookupMimeType(mime), 1);
   EXPECT_EQ(lonely->getMimeTypeCount(), 2u);
-  EXPECT_TRUE(lonely->streams.empty());
+  EXPECT_TRUE(lonely->state().streams.empty());
   EXPECT_TRUE(lonelyHost.events.empty());
 
   // Attached afterwards, the same object works.
@@ -178,14 +178,14 @@ TEST_F(HostSequences, StreamsAndThePluginEndInAnyOrder) {
       switch (step) {
         case Step::kClose:
           EXPECT_EQ(plugin->closeStreams(false), kStatusOk);
-          EXPECT_TRUE(plugin->streams.empty());
+          EXPECT_TRUE(plugin->state().streams.empty());
           // The identifier between the two named the presentation.
           EXPECT_EQ(streamOwner.removed, (std::vector<std::uint64_t>{givenId, givenId + 2}));
           closed = true;
           break;
         case Step::kCloseSkipping:
           EXPECT_EQ(plugin->closeStreams(true), kStatusOk);
-          EXPECT_EQ(plugin->streams.size(), closed ? 0u : 2u);
+          EXPECT_EQ(plugin->state().streams.size(), closed ? 0u : 2u);
           break;
         case Step::kDeleteStreams:
           deleteObject(given);

@@ -147,7 +147,7 @@ TEST(HostThreads, FourThreadsUseTwoStreamsWhileAFifthClosesAndReopens) {
   }
   EXPECT_EQ(rig.owner.added.size(), 2u * (kReopenings + 1));
   EXPECT_EQ(rig.owner.removed.size(), 2u * kReopenings);
-  EXPECT_EQ(rig.container->streams.size(), 2u);
+  EXPECT_EQ(rig.container->state().streams.size(), 2u);
 }
 
 // A host clock guarded by the host's own lock, as a player's clock often is.

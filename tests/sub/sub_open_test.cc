@@ -44,9 +44,9 @@ class SubOpen : public ContainerFixture {
   // The entries of the only stream, as (start, duration, text), in stream order.
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> onlyStreamEntries() {
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> result;
-    EXPECT_EQ(container->streams.size(), 1u);
-    if (container->streams.empty()) return result;
-    const EntryStore& entries = *container->streams.begin()->second->entries;
+    EXPECT_EQ(container->state().streams.size(), 1u);
+    if (container->state().streams.empty()) return result;
+    const EntryStore& entries = *container->state().streams.begin()->second->entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       // The body stays NUL-terminated in place, which the open's log relies on.
       EXPECT_EQ(entries.bodyAt(i).data()[entries.bodyAt(i).size()], '\0');
@@ -72,7 +72,7 @@ TEST_P(SubOpenCases, OpensAsTheParserReadsIt) {
   const Status status = openFile("case.sub", row.file);
   if (!row.opens) {
     EXPECT_EQ(status, kStatusFailure);
-    EXPECT_TRUE(container->streams.empty());
+    EXPECT_TRUE(container->state().streams.empty());
     EXPECT_EQ(owner.identifiersHanded, 0);
     EXPECT_EQ(container->getUrl().chars, nullptr);
     return;
@@ -162,7 +162,7 @@ TEST_F(SubOpen, RefusedSourcesAddNothing) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(open(row.url), kStatusFailure);
-    EXPECT_TRUE(container->streams.empty());
+    EXPECT_TRUE(container->state().streams.empty());
   }
   SourceDescriptor noUrl{0, nullptr};
   EXPECT_EQ(container->open(&noUrl), kStatusFailure);
@@ -173,7 +173,7 @@ TEST_F(SubOpen, RefusedSourcesAddNothing) {
 TEST_F(SubOpen, WithoutAnOwnerNothingIsOpened) {
   container->attach(nullptr, 0);
   EXPECT_EQ(openFile("a.sub", "00:00:01.00,00:00:02.00\nx\n"), kStatusFailure);
-  EXPECT_TRUE(container->streams.empty());
+  EXPECT_TRUE(container->state().streams.empty());
 }
 
 TEST_F(SubOpen, StreamIsNamedAfterTheUrlsLastPart) {
@@ -181,7 +181,7 @@ TEST_F(SubOpen, StreamIsNamedAfterTheUrlsLastPart) {
   EXPECT_EQ(streamNameOf(String<unsigned char>::fromView("night.sub")).toStdString(), "");
   EXPECT_EQ(streamNameOf(String<unsigned char>::fromView("file:///films/")).toStdString(), "");
   ASSERT_EQ(openFile("night.txt", "00:00:01.00,00:00:02.00\nx\n"), kStatusOk);
-  EXPECT_EQ(container->streams.begin()->second->name.toStdString(), "night.txt");
+  EXPECT_EQ(container->state().streams.begin()->second->name.toStdString(), "night.txt");
 }
 
 TEST_F(SubOpen, RemembersTheSourceForItsUrlAndSize) {
@@ -199,8 +199,8 @@ TEST_F(SubOpen, RemembersTheSourceForItsUrlAndSize) {
 TEST_F(SubOpen, EachOpenAddsAStreamOfItsOwn) {
   ASSERT_EQ(openFile("a.sub", "00:00:01.00,00:00:02.00\na\n"), kStatusOk);
   ASSERT_EQ(openFile("b.sub", "00:00:03.00,00:00:04.00\nb\n00:00:05.00,00:00:06.00\nc\n"), kStatusOk);
-  ASSERT_EQ(container->streams.size(), 2u);
-  auto first = container->streams.begin();
+  ASSERT_EQ(container->state().streams.size(), 2u);
+  auto first = container->state().streams.begin();
   EXPECT_EQ(first->second->entries->size(), 1u);
   EXPECT_EQ(std::next(first)->second->entries->size(), 2u);
   EXPECT_NE(first->first, std::next(first)->first);
@@ -243,11 +243,11 @@ class SubOpenCorpus : public SubOpen {
 TEST_F(SubOpenCorpus, EveryFileOpensOrIsRefusedAsItsManifestLineSays) {
   for (const CorpusFile& file : files) {
     SCOPED_TRACE(file.name);
-    const std::size_t before = container->streams.size();
+    const std::size_t before = container->state().streams.size();
     EXPECT_EQ(open(fileUrlOf(folder / file.name)), file.opens ? kStatusOk : kStatusFailure);
-    ASSERT_EQ(container->streams.size(), before + (file.opens ? 1 : 0));
+    ASSERT_EQ(container->state().streams.size(), before + (file.opens ? 1 : 0));
     if (file.opens) {
-      EXPECT_EQ(std::prev(container->streams.end())->second->entries->size(), file.parsed);
+      EXPECT_EQ(std::prev(container->state().streams.end())->second->entries->size(), file.parsed);
     }
   }
 }
@@ -293,7 +293,7 @@ TEST_F(SubOpenCorpus, PinnedEntriesAfterDecoding) {
     if (pin.codePage != nullptr && pin.codePage != kDetected) owner.setText("CodePage/Name", pin.codePage);
     ASSERT_EQ(open(fileUrlOf(folder / pin.file)), kStatusOk);
     owner.answers.erase("CodePage/Name");
-    const EntryStore& entries = *std::prev(container->streams.end())->second->entries;
+    const EntryStore& entries = *std::prev(container->state().streams.end())->second->entries;
     std::size_t found = 0;
     while (found < entries.size() && entries.startAt(found) != pin.start) ++found;
     ASSERT_LT(found, entries.size());
@@ -305,7 +305,7 @@ TEST_F(SubOpenCorpus, PinnedEntriesAfterDecoding) {
 TEST_F(SubOpenCorpus, NegativeTimesSortAfterEveryOtherStart) {
   const std::string name = "gaupol-negative-times-italic-tags.sub";
   ASSERT_EQ(open(fileUrlOf(folder / name)), kStatusOk);
-  const EntryStore& entries = *container->streams.begin()->second->entries;
+  const EntryStore& entries = *container->state().streams.begin()->second->entries;
   ASSERT_EQ(entries.size(), fileNamed(name).parsed);
   ASSERT_GE(entries.size(), 3u);
   const std::size_t last = entries.size() - 1;
@@ -343,7 +343,7 @@ TEST_F(SubProbe, LooksForATimeLineInTheFirst1024Bytes) {
   EXPECT_TRUE(probe(fileUrlOf(files.write("probe.srt", timeLine))));
   EXPECT_FALSE(probe(fileUrlOf(files.path() / "missing.sub")));
   EXPECT_FALSE(probe("not a url"));
-  EXPECT_TRUE(container->streams.empty());
+  EXPECT_TRUE(container->state().streams.empty());
 }
 
 TEST_F(SubProbe, HostWithoutTheFormatGetsTheMissingRecord) {
