@@ -2,13 +2,16 @@
 # library, subhost, the headers and the package are there and that the
 # installed subhost finds the module and the logging library (it refuses
 # REFUSED_FILE through the module), then configures, builds and runs the tiny
-# host project against the installed package: it reads every chunk of the
-# example through the installed module and disposes of each.
+# host project against the installed package: it links the logging library
+# through subcontainer::logging and reads every chunk of the example through
+# the module that subcontainer::module names, disposing of each. A header
+# that is not installed stays out of its reach.
 # Variables: BUILD_DIR, PREFIX, WORK_DIR, HOST_PROJECT, GENERATOR, CXX_COMPILER,
 # REFUSED_FILE, EXAMPLE_URL (examples/basic.sub, three entries), and the installed files relative to PREFIX: MODULE_FILE,
-# LOGGING_FILE, PROGRAM_FILE, HEADER_FILE, PACKAGE_FILE; EXECUTABLE_SUFFIX. A
-# cross build adds its TOOLCHAIN_FILE and the EMULATOR that runs its programs
-# ("|" between its words); a sanitizer build its HOST_FLAGS.
+# LOGGING_FILE (the file the module binds), PROGRAM_FILE, HEADER_FILE,
+# PACKAGE_FILE; EXECUTABLE_SUFFIX. A cross build adds its TOOLCHAIN_FILE and
+# the EMULATOR that runs its programs ("|" between its words); a sanitizer
+# build its HOST_FLAGS.
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 string(REPLACE "|" ";" emulator "${EMULATOR}")
@@ -38,9 +41,16 @@ if(HOST_FLAGS)
 endif()
 run(${CMAKE_COMMAND} -S "${HOST_PROJECT}" -B "${WORK_DIR}" -G "${GENERATOR}" ${find})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}")
+file(REAL_PATH "${PREFIX}/${MODULE_FILE}" module)
+file(REAL_PATH "${PREFIX}" prefix)
+set(logging "${prefix}/${LOGGING_FILE}")
+file(READ "${WORK_DIR}/package_files.txt" files)
+if(NOT files STREQUAL "${module}\n${module}\n${logging}\n")
+  message(FATAL_ERROR "the package names other files than the installed module (twice) and logging library:\n${files}")
+endif()
 run(${emulator} "${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}" "${EXAMPLE_URL}")
 string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
-file(REAL_PATH "${PREFIX}/${MODULE_FILE}" module)
-if(NOT output STREQUAL "${module}\n1500 0\n3 chunks read and disposed of\n")
+if(NOT output STREQUAL "${module}\n1500 0\nlogging off\n3 chunks read and disposed of\n")
   message(FATAL_ERROR "the package names another module, or the host could not read the example: ${output}")
 endif()
+expect_hidden_headers("${WORK_DIR}")
