@@ -1,5 +1,7 @@
-# Configures the host project that adds this source tree with
-# add_subdirectory, builds its host program and the module, and runs the host: it
+# Checks that the tests cannot be configured without subhost. Then configures
+# the host project that adds this source tree with add_subdirectory, without
+# subhost and with CLI11 and nlohmann-json out of reach (so nothing may look
+# for them), builds its host program and the module, and runs the host: it
 # reads every chunk of the example through the module that
 # subcontainer::module names. Then checks that a header that is not installed
 # stays out of the host's reach, that none of subcontainer's tests joined the
@@ -22,7 +24,17 @@ endif()
 set(configure ${CMAKE_COMMAND} -S "${HOST_PROJECT}" -G "${GENERATOR}" ${compilers}
     "-DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER}" "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}"
     "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DSUB_WARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}"
-    "-DSUBCONTAINER_SOURCE_DIR=${SOURCE_DIR}")
+    "-DSUBCONTAINER_SOURCE_DIR=${SOURCE_DIR}" -DSUB_BUILD_SUBHOST=OFF
+    -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON)
+
+# The tests need subhost: asking for them without it is a configure error.
+execute_process(COMMAND ${configure} -B "${WORK_DIR}-tests" -DSUB_BUILD_TESTS=ON
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+file(REMOVE_RECURSE "${WORK_DIR}-tests")
+if(status EQUAL 0 OR NOT err MATCHES "SUB_BUILD_TESTS=ON needs SUB_BUILD_SUBHOST=ON")
+  message(FATAL_ERROR "the tests were configured without subhost (${status}):\n${out}\n${err}")
+endif()
+
 run(${configure} -B "${WORK_DIR}")
 run(${CMAKE_COMMAND} --build "${WORK_DIR}" --parallel 2 --target embedding_host)
 
