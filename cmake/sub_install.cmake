@@ -16,8 +16,11 @@ include(CMakePackageConfigHelpers)
 install(DIRECTORY include/subcontainer DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development
   FILES_MATCHING PATTERN "*.h")
 
+# The logging library's file that carries its version, and the one its SONAME
+# names, in the run-time component; its plain name, the link a program that
+# links the library is built with, in the development one.
 install(TARGETS subcontainer Kelvo_Logging subcontainer_headers EXPORT subcontainerTargets
-  LIBRARY DESTINATION "${SUB_INSTALL_MODULE_DIR}" COMPONENT runtime
+  LIBRARY DESTINATION "${SUB_INSTALL_MODULE_DIR}" COMPONENT runtime NAMELINK_COMPONENT development
   RUNTIME DESTINATION "${SUB_INSTALL_MODULE_DIR}" COMPONENT runtime
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
 if(SUB_BUILD_SUBHOST)
