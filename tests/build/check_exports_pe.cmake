@@ -1,5 +1,10 @@
-# Fails unless the DLL MODULE exports exactly _getPlugin and imports only
+# Fails unless the DLL MODULE exports exactly EXPORTS (names in the order of
+# its export table, separated by "|"; by default _getPlugin) and imports only
 # KERNEL32, msvcrt and SHLWAPI.
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "_getPlugin")
+endif()
+string(REPLACE "|" ";" EXPORTS "${EXPORTS}")
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
@@ -12,8 +17,8 @@ foreach(entry IN LISTS entries)
   string(REGEX REPLACE "^\\] " "" name "${entry}")
   list(APPEND names "${name}")
 endforeach()
-if(NOT names STREQUAL "_getPlugin")
-  message(FATAL_ERROR "the DLL exports [${names}], expected exactly [_getPlugin]")
+if(NOT names STREQUAL EXPORTS)
+  message(FATAL_ERROR "the DLL exports [${names}], expected exactly [${EXPORTS}]")
 endif()
 # What every Windows host process has: no MinGW runtime DLL, and nothing that
 # the compiler's helpers (such as the stack protector's) would bring in.
