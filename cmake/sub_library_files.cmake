@@ -3,8 +3,8 @@
 # (bound by the plug-in and by subhost) and ICU (bound by the plug-in, which
 # never links it), with the version suffix of ICU's entry points. The code
 # receives them through the interface target sub_library_files, as the
-# definitions SUB_MODULE_FILE, SUB_LOGGING_FILE, SUB_ICU_UC_FILE,
-# SUB_ICU_I18N_FILE and SUB_ICU_SUFFIX.
+# definitions SUB_MODULE_FILE, SUB_LOGGING_FILE, SUB_LOGGING_PLAIN_FILE,
+# SUB_ICU_UC_FILE, SUB_ICU_I18N_FILE and SUB_ICU_SUFFIX.
 
 # Windows names its libraries without "lib"; the targets built here take this
 # prefix and their platform's usual suffix.
@@ -14,7 +14,24 @@ else()
   set(SUB_LIBRARY_PREFIX "lib")
 endif()
 set(SUB_MODULE_FILE "${SUB_LIBRARY_PREFIX}subcontainer${CMAKE_SHARED_MODULE_SUFFIX}")
-set(SUB_LOGGING_FILE "${SUB_LIBRARY_PREFIX}Kelvo_Logging${CMAKE_SHARED_LIBRARY_SUFFIX}")
+
+# The logging library's version. Its major number, the SOVERSION, is the
+# version of its four entry points and changes only when one of them does.
+# Outside Windows the library is bound by the file that carries that number
+# (libKelvo_Logging.so.1, its SONAME), the one a distribution's run-time
+# package holds; when that file is missing, by the plain name, under which a
+# host may ship a logging library of its own. A DLL's name has no version.
+set(SUB_LOGGING_VERSION 1.0.0)
+string(REGEX MATCH "^[0-9]+" SUB_LOGGING_SOVERSION "${SUB_LOGGING_VERSION}")
+set(SUB_LOGGING_PLAIN_FILE "${SUB_LIBRARY_PREFIX}Kelvo_Logging${CMAKE_SHARED_LIBRARY_SUFFIX}")
+if(WIN32)
+  set(SUB_LOGGING_FILE "${SUB_LOGGING_PLAIN_FILE}")
+  set(SUB_LOGGING_PLAIN_FILE "")
+elseif(APPLE)
+  set(SUB_LOGGING_FILE "libKelvo_Logging.${SUB_LOGGING_SOVERSION}.dylib")
+else()
+  set(SUB_LOGGING_FILE "${SUB_LOGGING_PLAIN_FILE}.${SUB_LOGGING_SOVERSION}")
+endif()
 
 if(WIN32)
   set(SUB_ICU_UC_FILE "pellum_icuuc40.dll")
@@ -38,6 +55,7 @@ add_library(sub_library_files INTERFACE)
 target_compile_definitions(sub_library_files INTERFACE
   SUB_MODULE_FILE="${SUB_MODULE_FILE}"
   SUB_LOGGING_FILE="${SUB_LOGGING_FILE}"
+  SUB_LOGGING_PLAIN_FILE="${SUB_LOGGING_PLAIN_FILE}"
   SUB_ICU_UC_FILE="${SUB_ICU_UC_FILE}"
   SUB_ICU_I18N_FILE="${SUB_ICU_I18N_FILE}"
   SUB_ICU_SUFFIX="${SUB_ICU_SUFFIX}")

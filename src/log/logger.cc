@@ -8,8 +8,10 @@
 
 namespace Kelvo {
 
-// SUB_LOGGING_FILE comes from the build, which names the library so.
+// SUB_LOGGING_FILE and SUB_LOGGING_PLAIN_FILE come from the build, which
+// names the library so.
 const char* const kLoggingLibraryFile = SUB_LOGGING_FILE;
+const char* const kLoggingLibraryPlainFile = SUB_LOGGING_PLAIN_FILE;
 
 LoggerImpl::~LoggerImpl() {
   writeFn = nullptr;
@@ -18,10 +20,13 @@ LoggerImpl::~LoggerImpl() {
   library.unload();
 }
 
-bool LoggerImpl::load() { return load(kLoggingLibraryFile); }
+bool LoggerImpl::load() { return load(kLoggingLibraryFile, kLoggingLibraryPlainFile); }
 
-bool LoggerImpl::load(const char* fileName) {
+bool LoggerImpl::load(const char* fileName, const char* otherFileName) {
   platform::DynamicLibrary loaded = platform::DynamicLibrary::load(fileName);
+  if (!loaded.loaded() && otherFileName != nullptr && *otherFileName != '\0') {
+    loaded = platform::DynamicLibrary::load(otherFileName);
+  }
   if (!loaded.loaded()) return false;
   auto* configure = reinterpret_cast<ConfigureFn>(loaded.find("KelvoLog_configure"));
   auto* close = reinterpret_cast<CloseFn>(loaded.find("KelvoLog_close"));
@@ -38,8 +43,8 @@ bool LoggerImpl::load(const char* fileName) {
   return true;
 }
 
-Logger::Logger(const char* fileName) {
-  if (binding.load(fileName)) impl = &binding;
+Logger::Logger(const char* fileName, const char* otherFileName) {
+  if (binding.load(fileName, otherFileName)) impl = &binding;
 }
 
 Logger::~Logger() {
@@ -52,7 +57,7 @@ Logger::~Logger() {
 Logger* Logger::instance() {
   // Never destroyed: the library stays loaded for the rest of the process,
   // even once the plug-in has unloaded, and the logger leaves nothing on the heap.
-  static NeverDestroyed<Logger> logger(kLoggingLibraryFile);
+  static NeverDestroyed<Logger> logger(kLoggingLibraryFile, kLoggingLibraryPlainFile);
   return logger.get();
 }
 

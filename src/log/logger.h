@@ -31,8 +31,10 @@ class LoggerImpl {
   // Loads the logging library and looks up all four entry points; on any
   // failure unloads it, leaves every field null and returns false.
   bool load();
-  // The same over another file name: the seam for the unusable cases.
-  bool load(const char* fileName);
+  // The same over other file names: the seam for the unusable cases. The
+  // library is the file `fileName` names, or, when that cannot be loaded,
+  // the one `otherFileName` names (none when null or empty).
+  bool load(const char* fileName, const char* otherFileName = nullptr);
 
   platform::DynamicLibrary library;
   ConfigureFn configureFn = nullptr;
@@ -43,8 +45,9 @@ class LoggerImpl {
 
 class Logger {
  public:
-  // Binds the library called `fileName`; impl stays null when it cannot.
-  explicit Logger(const char* fileName);
+  // Binds the library called `fileName` (or `otherFileName`, as
+  // LoggerImpl::load does); impl stays null when it cannot.
+  explicit Logger(const char* fileName, const char* otherFileName = nullptr);
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
   // Closes the library through its entry point and unloads it; the
@@ -79,7 +82,11 @@ class Logger {
   LoggerImpl binding;
 };
 
-// The logging library's file name on this platform.
+// The logging library's file name on this platform: outside Windows, the
+// name that carries its version (its SONAME). When that cannot be loaded, the
+// plain name, where a host may ship a library of its own ("" on Windows,
+// whose one name has no version).
 extern const char* const kLoggingLibraryFile;
+extern const char* const kLoggingLibraryPlainFile;
 
 }  // namespace Kelvo

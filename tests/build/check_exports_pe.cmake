@@ -1,19 +1,21 @@
-# Fails unless the DLL MODULE exports exactly _getPlugin and imports only
+# Fails unless the DLL MODULE exports exactly EXPORTS (names in the order of
+# its export table, separated by "|"; by default _getPlugin) and imports only
 # KERNEL32, msvcrt and SHLWAPI.
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "_getPlugin")
+endif()
+string(REPLACE "|" ";" EXPORTS "${EXPORTS}")
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
 endif()
 # The export name table: lines "[ordinal] name" after "[Ordinal/Name Pointer] Table".
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[ 0-9]+\\] [^\n]+\n)*)" table "${dump}")
-string(REGEX MATCHALL "\\] [^\n]+" entries "${CMAKE_MATCH_1}")
-set(names "")
-foreach(entry IN LISTS entries)
-  string(REGEX REPLACE "^\\] " "" name "${entry}")
-  list(APPEND names "${name}")
-endforeach()
-if(NOT names STREQUAL "_getPlugin")
-  message(FATAL_ERROR "the DLL exports [${names}], expected exactly [_getPlugin]")
+# The names alone: a list element holding "]" would not split at ";".
+string(REGEX REPLACE "[ \t]+\\[[ 0-9]+\\] ([^\n]+)\n" "\\1;" names "${CMAKE_MATCH_1}")
+string(REGEX REPLACE ";$" "" names "${names}")
+if(NOT names STREQUAL EXPORTS)
+  message(FATAL_ERROR "the DLL exports [${names}], expected exactly [${EXPORTS}]")
 endif()
 # What every Windows host process has: no MinGW runtime DLL, and nothing that
 # the compiler's helpers (such as the stack protector's) would bring in.

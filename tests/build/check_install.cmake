@@ -2,13 +2,18 @@
 # library, subhost, the headers and the package are there and that the
 # installed subhost finds the module and the logging library (it refuses
 # REFUSED_FILE through the module), then configures, builds and runs the tiny
-# host project against the installed package: it reads every chunk of the
-# example through the installed module and disposes of each.
+# host project against the installed package: it links the logging library
+# through subcontainer::logging and reads every chunk of the example through
+# the module that subcontainer::module names, disposing of each. A header
+# that is not installed stays out of its reach.
 # Variables: BUILD_DIR, PREFIX, WORK_DIR, HOST_PROJECT, GENERATOR, CXX_COMPILER,
 # REFUSED_FILE, EXAMPLE_URL (examples/basic.sub, three entries), and the installed files relative to PREFIX: MODULE_FILE,
-# LOGGING_FILE, PROGRAM_FILE, HEADER_FILE, PACKAGE_FILE; EXECUTABLE_SUFFIX. A
-# cross build adds its TOOLCHAIN_FILE and the EMULATOR that runs its programs
-# ("|" between its words); a sanitizer build its HOST_FLAGS.
+# LOGGING_FILE (the file the module binds), PROGRAM_FILE, HEADER_FILE,
+# PACKAGE_FILE; EXECUTABLE_SUFFIX. An ELF build adds READELF, the logging
+# library's file that carries its whole version (LOGGING_REAL_FILE) and its
+# plain name (LOGGING_LINK_FILE). A cross build adds its TOOLCHAIN_FILE and
+# the EMULATOR that runs its programs ("|" between its words); a sanitizer
+# build its HOST_FLAGS.
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
 string(REPLACE "|" ";" emulator "${EMULATOR}")
@@ -19,6 +24,30 @@ foreach(file IN ITEMS "${MODULE_FILE}" "${LOGGING_FILE}" "${PROGRAM_FILE}" "${HE
     message(FATAL_ERROR "not installed: ${PREFIX}/${file}")
   endif()
 endforeach()
+
+# On ELF the logging library is a versioned file whose SONAME (the file the
+# module binds, in a distribution's run-time package) and plain name (the
+# link a program is built with) are links to it.
+if(READELF)
+  set(real "${PREFIX}/${LOGGING_REAL_FILE}")
+  if(NOT real MATCHES "\\.so\\.[0-9]+\\.[0-9]+\\.[0-9]+$" OR NOT EXISTS "${real}" OR IS_SYMLINK "${real}")
+    message(FATAL_ERROR "the logging library is not installed as a versioned file: ${real}")
+  endif()
+  foreach(link IN ITEMS "${LOGGING_FILE}|\\.so\\.[0-9]+$" "${LOGGING_LINK_FILE}|\\.so$")
+    string(REPLACE "|" ";" link "${link}")
+    list(GET link 0 name)
+    list(GET link 1 pattern)
+    file(REAL_PATH "${PREFIX}/${name}" target)
+    if(NOT name MATCHES "${pattern}" OR NOT IS_SYMLINK "${PREFIX}/${name}" OR NOT target STREQUAL real)
+      message(FATAL_ERROR "${PREFIX}/${name} is not a link to ${real}")
+    endif()
+  endforeach()
+  run(${READELF} --dynamic "${real}")
+  get_filename_component(soname "${LOGGING_FILE}" NAME)
+  if(NOT output MATCHES "Library soname: \\[${soname}\\]")
+    message(FATAL_ERROR "the logging library's SONAME is not ${soname}:\n${output}")
+  endif()
+endif()
 
 execute_process(COMMAND ${emulator} "${PREFIX}/${PROGRAM_FILE}" --log dump "${REFUSED_FILE}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -38,9 +67,16 @@ if(HOST_FLAGS)
 endif()
 run(${CMAKE_COMMAND} -S "${HOST_PROJECT}" -B "${WORK_DIR}" -G "${GENERATOR}" ${find})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}")
+file(REAL_PATH "${PREFIX}/${MODULE_FILE}" module)
+file(REAL_PATH "${PREFIX}" prefix)
+set(logging "${prefix}/${LOGGING_FILE}")  # the link the module binds, not the file it leads to
+file(READ "${WORK_DIR}/package_files.txt" files)
+if(NOT files STREQUAL "${module}\n${module}\n${logging}\n")
+  message(FATAL_ERROR "the package names other files than the installed module (twice) and logging library:\n${files}")
+endif()
 run(${emulator} "${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}" "${EXAMPLE_URL}")
 string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
-file(REAL_PATH "${PREFIX}/${MODULE_FILE}" module)
-if(NOT output STREQUAL "${module}\n1500 0\n3 chunks read and disposed of\n")
+if(NOT output STREQUAL "${module}\n1500 0\nlogging off\n3 chunks read and disposed of\n")
   message(FATAL_ERROR "the package names another module, or the host could not read the example: ${output}")
 endif()
+expect_hidden_headers("${WORK_DIR}")

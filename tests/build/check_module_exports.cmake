@@ -1,4 +1,10 @@
-# Fails unless the module's dynamic symbol table defines _getPlugin and nothing else.
+# Fails unless the dynamic symbol table of MODULE defines EXPORTS (names in
+# the order nm lists them, separated by "|"; by default _getPlugin) and
+# nothing else.
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS "_getPlugin")
+endif()
+string(REPLACE "|" ";" EXPORTS "${EXPORTS}")
 execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
   OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -10,6 +16,6 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
   list(APPEND exported "${name}")
 endforeach()
-if(NOT exported STREQUAL "_getPlugin")
-  message(FATAL_ERROR "the module must export only _getPlugin; it exports: ${exported}")
+if(NOT exported STREQUAL EXPORTS)
+  message(FATAL_ERROR "${MODULE} must export only ${EXPORTS}; it exports: ${exported}")
 endif()

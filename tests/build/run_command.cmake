@@ -7,3 +7,19 @@ function(run)
   endif()
   set(output "${out}" PARENT_SCOPE)
 endfunction()
+
+# expect_hidden_headers(BUILD_DIR): fails unless both targets of
+# host_project/hidden_headers.cmake fail to build in BUILD_DIR, each for want
+# of the header it includes (not for another fault), which a host cannot see.
+function(expect_hidden_headers build_dir)
+  foreach(form IN ITEMS source installed)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${build_dir}" --target hidden_header_${form}
+      OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      message(FATAL_ERROR "a host reaches a header that is not installed (hidden_header_${form} compiled)")
+    endif()
+    if(NOT "${out}${err}" MATCHES "subtitle_container\\.h['\"]?(: No such file or directory| file not found)")
+      message(FATAL_ERROR "hidden_header_${form} failed for another reason than the missing header:\n${out}\n${err}")
+    endif()
+  endforeach()
+endfunction()

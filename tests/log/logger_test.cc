@@ -150,6 +150,33 @@ TEST_F(LoggerTest, MissingLibrarySwitchesLoggingOff) {
   EXPECT_TRUE(recordedMessages().empty());
 }
 
+// A logger bound over two file names: the second is tried only when the
+// first cannot be loaded, as the plain name after the versioned one.
+TEST_F(LoggerTest, SecondFileNameIsTriedOnlyWhenTheFirstCannotBeLoaded) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+    const char* otherFileName;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"first missing, second usable", "sub_no_such_logging_library", SUB_RECORDING_LOG_PATH, true},
+      {"first usable, second missing", SUB_RECORDING_LOG_PATH, "sub_no_such_logging_library", true},
+      // The file that loads is the library, though it lacks an entry point.
+      {"first loads but is incomplete", SUB_INCOMPLETE_LOG_PATH, SUB_RECORDING_LOG_PATH, false},
+      {"both missing", "sub_no_such_logging_library", "sub_no_such_logging_library_either", false},
+      {"no second name", "sub_no_such_logging_library", "", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    clearRecordedMessages();
+    Logger logger(row.fileName, row.otherFileName);
+    EXPECT_EQ(logger.impl != nullptr, row.bound);
+    logger.log("Container", "f", 1, "bound %d", 1);
+    EXPECT_EQ(recordedMessages().size(), row.bound ? 1u : 0u);
+  }
+}
+
 TEST_F(LoggerTest, ImplLoadFillsEveryEntryPoint) {
   LoggerImpl impl;
   ASSERT_TRUE(impl.load());

@@ -2,17 +2,18 @@
 // loads the installed module, opens the source named by its one argument (a
 // file URL), reads every chunk through the chunk's own type, disposes of each,
 // and releases the plug-in. It prints the module's path, two fixed answers of
-// its own objects, and how many chunks it read.
+// its own objects, whether the logging library it links is switched on, and
+// how many chunks it read.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "container/container_interface.h"
-#include "container/stream_interface.h"
-#include "framework/media_buffer.h"
-#include "kelvo_logging.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/plugin.h"
+#include <subcontainer/container/container_interface.h>
+#include <subcontainer/container/stream_interface.h>
+#include <subcontainer/framework/media_buffer.h>
+#include <subcontainer/kelvo_logging.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/plugin.h>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
   Kelvo::MediaClock& asSeenByAStream = clock;
   std::printf("%s\n%d %d\n", SUBCONTAINER_MODULE, asSeenByAStream.getMediaTime(), argc == 2 ? 0 : 1);
   if (argc != 2) return 1;
+  // Through the library's import: switched off, whatever the environment says.
+  if (KelvoLog_configure(nullptr) != 0) return 9;
+  std::printf("logging %s\n", KelvoLog_isEnabled() ? "on" : "off");
 
   const GetPluginFn getPlugin = loadModule(SUBCONTAINER_MODULE);
   if (getPlugin == nullptr) return 2;

@@ -9,8 +9,12 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
+/* KELVO_LOG_BUILDING is defined while the library itself is compiled, which
+ * exports the entry points; on Windows every other program imports them. */
+#if defined(_WIN32) && defined(KELVO_LOG_BUILDING)
 #define KELVO_LOG_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define KELVO_LOG_API __declspec(dllimport)
 #else
 #define KELVO_LOG_API __attribute__((visibility("default")))
 #endif

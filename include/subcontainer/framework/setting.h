@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "framework/boundary_abi.h"
-#include "framework/portable_string.h"
+#include <subcontainer/framework/boundary_abi.h>
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 

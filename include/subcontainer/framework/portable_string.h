@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/standard_allocator.h"
+#include <subcontainer/framework/standard_allocator.h>
 
 namespace Kelvo {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/standard_allocator.h"
+#include <subcontainer/framework/standard_allocator.h>
 
 namespace Kelvo {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <new>
 
-#include "framework/boundary_abi.h"
+#include <subcontainer/framework/boundary_abi.h>
 
 namespace Kelvo {
 

@@ -31,12 +31,12 @@
 #include <map>
 #include <mutex>
 
-#include "framework/boundary_abi.h"
-#include "framework/node_list.h"
-#include "framework/portable_string.h"
-#include "framework/properties.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/status.h"
+#include <subcontainer/framework/boundary_abi.h>
+#include <subcontainer/framework/node_list.h>
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/framework/properties.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo {
 

@@ -25,9 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/boundary_abi.h"
-#include "framework/portable_string.h"
-#include "framework/setting.h"
+#include <subcontainer/framework/boundary_abi.h>
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/framework/setting.h>
 
 namespace Kelvo {
 

@@ -21,10 +21,10 @@
 
 #include <cstdint>
 
-#include "framework/boundary_abi.h"
-#include "framework/buffer_lock.h"
-#include "framework/portable_string.h"
-#include "framework/properties.h"
+#include <subcontainer/framework/boundary_abi.h>
+#include <subcontainer/framework/buffer_lock.h>
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/framework/properties.h>
 
 namespace Kelvo {
 

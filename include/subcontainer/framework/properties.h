@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/boundary_abi.h"
+#include <subcontainer/framework/boundary_abi.h>
 
 namespace Kelvo {
 

@@ -32,11 +32,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/boundary_abi.h"
-#include "framework/node_list.h"
-#include "framework/portable_string.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/status.h"
+#include <subcontainer/framework/boundary_abi.h>
+#include <subcontainer/framework/node_list.h>
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo {
 
