@@ -166,7 +166,7 @@ bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint
   if (size == 0 || size >= std::numeric_limits<std::uint32_t>::max()) return false;
   const auto count = static_cast<std::uint32_t>(size);
   String<unsigned char> converted(static_cast<const unsigned char*>(nullptr), result->allocator);
-  converted.adopt(result->allocator->allocate(count + 1), count);
+  converted.takeOver(result->allocator->allocate(count + 1), count);
   std::uint32_t written = 0;
   const bool again = convertInPieces(encodingName, text, length, [&](const char* bytes, std::size_t piece) {
     const std::size_t fits = std::min<std::size_t>(piece, count - written);
