@@ -16,8 +16,8 @@ namespace Kelvo {
 
 namespace {
 
+using Quarnel::OpenConverter;
 using Quarnel::UCNVLibrary;
-using Quarnel::UConverter;
 using Quarnel::UErrorCode;
 
 // The worst cases that the buffers of toUtf16 and fromUtf16 are sized for.
@@ -27,27 +27,6 @@ constexpr std::size_t kBytesPerUnit = 4;
 // that its buffers stay small whatever the size of the text.
 constexpr std::size_t kPieceUnits = 16384;
 
-// A converter opened by name, closed when this object dies.
-class OpenConverter final {
- public:
-  explicit OpenConverter(const char* name) : icu(UCNVLibrary::instance()) {
-    UErrorCode status = Quarnel::kUZeroError;
-    converter = icu->open(name, &status);
-    if (converter != nullptr && Quarnel::isFailure(status)) {
-      icu->close(converter);
-      converter = nullptr;
-    }
-  }
-  OpenConverter(const OpenConverter&) = delete;
-  OpenConverter& operator=(const OpenConverter&) = delete;
-  ~OpenConverter() {
-    if (converter != nullptr) icu->close(converter);
-  }
-
-  UCNVLibrary* const icu;
-  UConverter* converter;
-};
-
 // Converts the whole source in one flushed call into `out`, which has room for
 // `capacity` elements, and stores the number written. Fails when the converter
 // cannot be opened or the conversion reports an error: a result that did not
@@ -55,7 +34,7 @@ class OpenConverter final {
 template <typename Source, typename Target, typename Convert>
 bool convertOnce(const char* name, const Source* source, std::size_t count, Target* out, std::size_t capacity,
                  std::size_t* written, Convert convert) {
-  OpenConverter opened(name);
+  OpenConverter opened(*UCNVLibrary::instance(), name);
   if (opened.converter == nullptr) return false;
   Target* target = out;
   const Source* from = source;
@@ -71,7 +50,7 @@ bool decodeOnce(const char* name, const std::uint8_t* text, std::size_t length, 
   return convertOnce(name, reinterpret_cast<const char*>(text), length, out, capacity, written,
                      [](OpenConverter& opened, char16_t** target, const char16_t* limit, const char** source,
                         const char* sourceLimit, UErrorCode* status) {
-                       opened.icu->toUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1, status);
+                       opened.icu.toUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1, status);
                      });
 }
 
@@ -80,8 +59,7 @@ bool encodeOnce(const char* name, const char16_t* units, std::size_t count, char
   return convertOnce(name, units, count, out, capacity, written,
                      [](OpenConverter& opened, char** target, const char* limit, const char16_t** source,
                         const char16_t* sourceLimit, UErrorCode* status) {
-                       opened.icu->fromUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1,
-                                               status);
+                       opened.icu.fromUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1, status);
                      });
 }
 
@@ -91,10 +69,10 @@ bool encodeOnce(const char* name, const char16_t* units, std::size_t count, char
 // converter cannot be opened or reports an error other than a full buffer.
 template <typename Take>
 bool convertInPieces(const char* name, const std::uint8_t* text, std::size_t length, Take&& take) {
-  OpenConverter decoder(name);
-  OpenConverter encoder("utf8");
+  const UCNVLibrary& icu = *UCNVLibrary::instance();
+  OpenConverter decoder(icu, name);
+  OpenConverter encoder(icu, "utf8");
   if (decoder.converter == nullptr || encoder.converter == nullptr) return false;
-  const UCNVLibrary* const icu = decoder.icu;
   const std::unique_ptr<char16_t[]> units(new char16_t[kPieceUnits]);
   constexpr std::size_t kPieceBytes = kPieceUnits * kUtf8BytesPerUtf16Unit;
   const std::unique_ptr<char[]> bytes(new char[kPieceBytes]);
@@ -105,15 +83,15 @@ bool convertInPieces(const char* name, const std::uint8_t* text, std::size_t len
   for (bool decoding = true; decoding;) {
     char16_t* unitsEnd = units.get();
     UErrorCode decoded = Quarnel::kUZeroError;
-    icu->toUnicode(decoder.converter, &unitsEnd, units.get() + kPieceUnits, &source, sourceEnd, nullptr, 1, &decoded);
+    icu.toUnicode(decoder.converter, &unitsEnd, units.get() + kPieceUnits, &source, sourceEnd, nullptr, 1, &decoded);
     decoding = decoded == Quarnel::kUBufferOverflowError;
     if (!decoding && Quarnel::isFailure(decoded)) return false;
     const char16_t* from = units.get();
     for (bool encoding = true; encoding;) {
       char* bytesEnd = bytes.get();
       UErrorCode encoded = Quarnel::kUZeroError;
-      icu->fromUnicode(encoder.converter, &bytesEnd, bytes.get() + kPieceBytes, &from, unitsEnd, nullptr,
-                       decoding ? 0 : 1, &encoded);
+      icu.fromUnicode(encoder.converter, &bytesEnd, bytes.get() + kPieceBytes, &from, unitsEnd, nullptr,
+                      decoding ? 0 : 1, &encoded);
       encoding = encoded == Quarnel::kUBufferOverflowError;
       if (!encoding && Quarnel::isFailure(encoded)) return false;
       take(bytes.get(), static_cast<std::size_t>(bytesEnd - bytes.get()));
