@@ -41,40 +41,15 @@ constexpr std::uint32_t kUtf8SequencesPerStrayByte = 2;
 // those encodings hold one for every character.
 constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
 
-// The code pages subtitles come in, each with the languages written in it.
-// On equal scores the one listed first wins, so each Windows code page comes
-// before the ISO one it extends (they read the same text alike when it holds
-// no byte 80-9F) and KOI8-U before KOI8-R (the same for Russian).
+// The code pages subtitles come in, each with the languages written in it
+// (code_page_candidates.inc).
 struct Candidate {
   const char* name;       // ICU's converter name
   const char* languages;  // codes of language_tables.inc, separated by spaces
   bool singleByte;
 };
 constexpr Candidate kCandidates[] = {
-    {"windows-1250", "pl cs sk hu hr sl ro sq", true},
-    {"windows-1251", "ru uk be bg sr mk", true},
-    {"windows-1252", "fr de es pt it nl sv da fi is af sq et", true},
-    {"windows-1253", "el", true},
-    {"windows-1254", "tr", true},
-    {"windows-1255", "he", true},
-    {"windows-1256", "ar", true},
-    {"windows-1257", "lt lv et", true},
-    {"windows-1258", "vi", true},
-    {"windows-874", "th", true},
-    {"KOI8-U", "uk ru", true},
-    {"KOI8-R", "ru bg", true},
-    {"ISO-8859-1", "fr de es pt it nl sv da fi is af sq", true},
-    {"ISO-8859-2", "pl cs sk hu hr sl ro sq", true},
-    {"ISO-8859-5", "ru uk be bg sr mk", true},
-    {"ISO-8859-7", "el", true},
-    {"ISO-8859-9", "tr", true},
-    {"ISO-8859-13", "lt lv et", true},
-    {"ISO-8859-15", "fr de es pt it nl sv da fi is af sq et", true},
-    {"Shift_JIS", "ja", false},
-    {"EUC-JP", "ja", false},
-    {"GB18030", "zh_CN", false},
-    {"Big5", "zh_TW", false},
-    {"EUC-KR", "ko", false},
+#include "text/code_page_candidates.inc"
 };
 constexpr std::size_t kCandidateCount = std::size(kCandidates);
 
