@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "legacy_subtitles.h"
+#include "reference_conversions.h"
 #include "text/charset_detector.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"

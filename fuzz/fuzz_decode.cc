@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "reference_conversions.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"
 #include "text/ucsdet_library.h"

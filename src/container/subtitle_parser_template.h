@@ -5,7 +5,10 @@
 // SubtitleContainer's and compiled once; P supplies probe, open, the MIME
 // operations and getFormatCode, and derives from SubtitleParserTemplate<P>.
 // The operation table is ContainerInterface's followed by getFormatCode and
-// queryOption; this class adds no slot.
+// queryOption; this class adds no slot. What it is for: the name. The stream
+// is SubtitleParserTemplate<SUBContainer>::OverlayStream, as the log
+// statements name it, and the constructor checks that P is the class that
+// derives from it.
 #pragma once
 
 #include <type_traits>

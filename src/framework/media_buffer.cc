@@ -7,7 +7,7 @@ namespace Kelvo {
 IBufferAllocator::~IBufferAllocator() = default;
 
 bool IBufferAllocator::accepts(StringValue<unsigned char> value) {
-  const String<unsigned char> owned = String<unsigned char>::adopting(value);  // freed on return
+  const String<unsigned char> owned = String<unsigned char>::takenFrom(value);  // freed on return
   return false;
 }
 

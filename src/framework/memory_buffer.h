@@ -1,6 +1,8 @@
 // ortl::MemoryBuffer<T>: a self-owning raw array that absorbs allocation
 // failure. Callers test `storage` after resize() to learn whether it worked.
-// No lock of its own.
+// No lock of its own. The plug-in reads files into TextBlockAllocator's
+// blocks instead; this stays as the framework's named type, and a template
+// nothing instantiates puts no code in the module.
 #pragma once
 
 #include <cstdint>

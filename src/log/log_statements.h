@@ -5,7 +5,7 @@
 // line or format is written anywhere else. Any thread may issue a statement.
 // The function names and line numbers are fixed values that log readers
 // match, not where the code issuing them stands now: keep them as they are
-// when the code moves (kSkippedTimeLine, for one, is issued by the parser).
+// when the code moves.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +70,9 @@ inline constexpr LogStatement kShortRead{"Utilities", "Kelvo::ParserUtilities::r
 inline constexpr LogStatement kEncodingDetected{"Utilities", "Kelvo::ParserUtilities::readTextFile", 327,
                                                 "Detected encoding %s (confidence %d)\n"};
 
-// Opening a SUB file.
+// Opening a SUB file. Both name the host's open operation, as readers of the
+// log know it, although the parser (sub_parser.cc) issues kSkippedTimeLine
+// from inside that operation.
 
 // A line written as a time line that does not read as one: its number in
 // the file (unsigned, from 1) and its text; it and its text lines are skipped.

@@ -28,13 +28,14 @@ bool LoggerImpl::load(const char* fileName, const char* otherFileName) {
     loaded = platform::DynamicLibrary::load(otherFileName);
   }
   if (!loaded.loaded()) return false;
-  auto* configure = reinterpret_cast<ConfigureFn>(loaded.find("KelvoLog_configure"));
-  auto* close = reinterpret_cast<CloseFn>(loaded.find("KelvoLog_close"));
-  auto* isEnabled = reinterpret_cast<IsEnabledFn>(loaded.find("KelvoLog_isEnabled"));
-  auto* write = reinterpret_cast<WriteFn>(loaded.find("KelvoLog_write"));
-  // Any missing entry point makes the binding unusable as a whole; the
-  // library is unloaded when `loaded` goes out of scope.
-  if (configure == nullptr || close == nullptr || isEnabled == nullptr || write == nullptr) return false;
+  auto* configure = loaded.findAs<ConfigureFn>("KelvoLog_configure");
+  auto* close = loaded.findAs<CloseFn>("KelvoLog_close");
+  auto* isEnabled = loaded.findAs<IsEnabledFn>("KelvoLog_isEnabled");
+  auto* write = loaded.findAs<WriteFn>("KelvoLog_write");
+  // Any missing entry point makes the binding unusable as a whole; unlike the
+  // ICU bindings, the library is then unloaded too (when `loaded` goes out of
+  // scope), so logging holds nothing for the rest of the process.
+  if (!platform::allFound(configure, close, isEnabled, write)) return false;
   library = std::move(loaded);
   configureFn = configure;
   closeFn = close;

@@ -35,6 +35,11 @@ class DynamicLibrary final {
   bool loaded() const { return handle != nullptr; }
   // The entry point called `name`, or nullptr. Requires: loaded().
   void* find(const char* name) const;
+  // The same as a pointer of the entry point's type Fn. Requires: loaded().
+  template <typename Fn>
+  Fn findAs(const char* name) const {
+    return reinterpret_cast<Fn>(find(name));
+  }
   // Unloads the library now; loaded() is false afterwards.
   void unload();
 
@@ -42,5 +47,12 @@ class DynamicLibrary final {
   explicit DynamicLibrary(void* loadedHandle) : handle(loadedHandle) {}
   void* handle = nullptr;
 };
+
+// Whether every entry point a binding looked up was found: a binding with
+// any of them missing is unusable as a whole.
+template <typename... Fns>
+bool allFound(Fns... entryPoints) {
+  return ((entryPoints != nullptr) && ...);
+}
 
 }  // namespace Kelvo::platform

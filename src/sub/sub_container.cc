@@ -9,7 +9,6 @@
 
 #include "log/log_statements.h"
 #include "plugin/boundary.h"
-#include "plugin/interface_ids.h"
 #include "sub/sub_parser.h"
 #include "sub/sub_time_line.h"
 #include "text/file.h"
@@ -62,6 +61,7 @@ void* SUBContainer::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(fla
 Status SUBContainer::queryInterface(String<char>& id, void** interfaceOut) {
   if (interfaceOut == nullptr) return kStatusNoInterface;
   *interfaceOut = nullptr;
+  // A comparison with a constant: answering a query allocates nothing.
   if (id.view() != kContainerInterfaceName) return kStatusNoInterface;
   *interfaceOut = static_cast<ContainerInterface*>(this);
   return kStatusOk;

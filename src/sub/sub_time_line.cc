@@ -85,6 +85,10 @@ constexpr ShapeWord shapeWord(std::size_t first) {
 
 // Whether the eight characters at `at` fit `shape`. A byte 3x is a digit
 // when x + 6 carries nothing into the high half; no byte carries into the next.
+// Three such words instead of a loop over the characters: the time lines'
+// share of opening a 1,000,000-entry file fell from about 18 % to 6 % (perf),
+// and open_bench BM_Open/1000000 took 184 ms CPU against 201 ms (medians, a
+// loaded 2-core machine).
 bool fitsShape(const std::uint8_t* at, const ShapeWord& shape) {
   const std::uint64_t word = bytescan::loadWord(at);
   constexpr std::uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Fu;

@@ -12,8 +12,7 @@ char* TextTokenizer::nextToken(const char* delimiters) {
     return nullptr;
   }
   const std::ptrdiff_t stop = start + static_cast<std::ptrdiff_t>(std::strcspn(buffer + start, delimiters));
-  cut = buffer[stop];
-  if (cut == '\0') {
+  if (buffer[stop] == '\0') {
     position = stop - 1;
   } else {
     buffer[stop] = '\0';

@@ -23,9 +23,6 @@ class TextTokenizer {
   // the NUL written after the last token, or its last character when it ran
   // to the end of the text.
   std::ptrdiff_t position = -1;
-  // The delimiter that the last token's NUL replaced; NUL when the token ran
-  // to the end of the text.
-  char cut = '\0';
 };
 
 }  // namespace Kelvo

@@ -117,6 +117,9 @@ inline const std::uint8_t* skipBytesOtherThan(const std::uint8_t* at, const std:
 // keeps their answer for the calls that follow, so that a text of short
 // lines costs one look per 64 bytes rather than one per line; elsewhere each
 // call is a skipBytesOtherThan.
+// The window's gain: open_bench BM_Open/1000000 took 162 ms (86 ms CPU)
+// against 187 ms (95 ms CPU) with a skipBytesOtherThan per line (medians of
+// three alternating rounds of five repetitions, a loaded 2-core machine).
 class ByteFinder {
  public:
   ByteFinder(const std::uint8_t* start, std::uint8_t first, std::uint8_t second, std::uint8_t third)

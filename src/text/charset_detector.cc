@@ -41,40 +41,15 @@ constexpr std::uint32_t kUtf8SequencesPerStrayByte = 2;
 // those encodings hold one for every character.
 constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
 
-// The code pages subtitles come in, each with the languages written in it.
-// On equal scores the one listed first wins, so each Windows code page comes
-// before the ISO one it extends (they read the same text alike when it holds
-// no byte 80-9F) and KOI8-U before KOI8-R (the same for Russian).
+// The code pages subtitles come in, each with the languages written in it
+// (code_page_candidates.inc).
 struct Candidate {
   const char* name;       // ICU's converter name
   const char* languages;  // codes of language_tables.inc, separated by spaces
   bool singleByte;
 };
 constexpr Candidate kCandidates[] = {
-    {"windows-1250", "pl cs sk hu hr sl ro sq", true},
-    {"windows-1251", "ru uk be bg sr mk", true},
-    {"windows-1252", "fr de es pt it nl sv da fi is af sq et", true},
-    {"windows-1253", "el", true},
-    {"windows-1254", "tr", true},
-    {"windows-1255", "he", true},
-    {"windows-1256", "ar", true},
-    {"windows-1257", "lt lv et", true},
-    {"windows-1258", "vi", true},
-    {"windows-874", "th", true},
-    {"KOI8-U", "uk ru", true},
-    {"KOI8-R", "ru bg", true},
-    {"ISO-8859-1", "fr de es pt it nl sv da fi is af sq", true},
-    {"ISO-8859-2", "pl cs sk hu hr sl ro sq", true},
-    {"ISO-8859-5", "ru uk be bg sr mk", true},
-    {"ISO-8859-7", "el", true},
-    {"ISO-8859-9", "tr", true},
-    {"ISO-8859-13", "lt lv et", true},
-    {"ISO-8859-15", "fr de es pt it nl sv da fi is af sq et", true},
-    {"Shift_JIS", "ja", false},
-    {"EUC-JP", "ja", false},
-    {"GB18030", "zh_CN", false},
-    {"Big5", "zh_TW", false},
-    {"EUC-KR", "ko", false},
+#include "text/code_page_candidates.inc"
 };
 constexpr std::size_t kCandidateCount = std::size(kCandidates);
 
@@ -216,38 +191,17 @@ class OpenDetector final {
   Quarnel::UCharsetDetector* detector;
 };
 
-// A converter opened through the binding, closed when this object dies.
-class OpenConverter final {
- public:
-  // Null when ICU does not know the name.
-  OpenConverter(const Quarnel::UCNVLibrary& binding, const char* name) : icu(binding) {
-    UErrorCode status = Quarnel::kUZeroError;
-    converter = icu.open(name, &status);
-    if (converter != nullptr && Quarnel::isFailure(status)) {
-      icu.close(converter);
-      converter = nullptr;
-    }
-  }
-  OpenConverter(const OpenConverter&) = delete;
-  OpenConverter& operator=(const OpenConverter&) = delete;
-  ~OpenConverter() {
-    if (converter != nullptr) icu.close(converter);
-  }
-
-  // `count` bytes decoded into `*units`. Bytes the code page does not define
-  // become ICU's substitutes, which the scoring counts as invalid.
-  void decode(const char* bytes, std::size_t count, std::u16string* units) const {
-    units->resize(count * 2 + 2);  // no code page makes more than two units of a byte
-    Quarnel::UChar* target = units->data();
-    const char* source = bytes;
-    UErrorCode status = Quarnel::kUZeroError;
-    icu.toUnicode(converter, &target, units->data() + units->size(), &source, bytes + count, nullptr, 1, &status);
-    units->resize(target - units->data());
-  }
-
-  const Quarnel::UCNVLibrary& icu;
-  Quarnel::UConverter* converter;
-};
+// `count` bytes decoded through `opened` into `*units`. Bytes the code page
+// does not define become ICU's substitutes, which the scoring counts as invalid.
+void decode(const Quarnel::OpenConverter& opened, const char* bytes, std::size_t count, std::u16string* units) {
+  units->resize(count * 2 + 2);  // no code page makes more than two units of a byte
+  Quarnel::UChar* target = units->data();
+  const char* source = bytes;
+  UErrorCode status = Quarnel::kUZeroError;
+  opened.icu.toUnicode(opened.converter, &target, units->data() + units->size(), &source, bytes + count, nullptr, 1,
+                       &status);
+  units->resize(target - units->data());
+}
 
 // ICU's detector's opinion of the sample, or nothing when it has none or is unusable.
 std::optional<DetectedCharset> icuOpinion(const std::string& sample, const Quarnel::UCSDetLibrary& detector) {
@@ -307,14 +261,14 @@ bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& unit
 // code page also pays for each byte value of the text it does not define.
 void score(const Scan& scan, const std::string& sample, const char* name, const LanguageList& languages,
            bool singleByte, std::vector<Scored>& scored, Reading* best) {
-  const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
+  const Quarnel::OpenConverter opened(*Quarnel::UCNVLibrary::instance(), name);
   if (opened.converter == nullptr) return;
   std::u16string units;
   std::uint64_t penalty = 0;
   if (singleByte) {
     char upper[128];
     for (int i = 0; i < 128; ++i) upper[i] = static_cast<char>(0x80 + i);
-    opened.decode(upper, sizeof upper, &units);
+    decode(opened, upper, sizeof upper, &units);
     if (units.size() == sizeof upper) {
       for (int i = 0; i < 128; ++i) {
         const char16_t c = units[i];
@@ -325,7 +279,7 @@ void score(const Scan& scan, const std::string& sample, const char* name, const 
     }
   }
   if (penalty >= best->cost) return;
-  opened.decode(sample.data(), sample.size(), &units);
+  decode(opened, sample.data(), sample.size(), &units);
   for (const LanguageIndex language : languages) {
     if (alreadyScored(scored, units, language, penalty)) continue;
     const TextCost text =
@@ -397,7 +351,7 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
 
 bool isTrusted(const DetectedCharset& detected) {
   if (detected.confidence < kTrustedCharsetConfidence) return false;
-  const OpenConverter opened(*Quarnel::UCNVLibrary::instance(), detected.name.c_str());
+  const Quarnel::OpenConverter opened(*Quarnel::UCNVLibrary::instance(), detected.name.c_str());
   return opened.converter != nullptr;
 }
 

@@ -16,74 +16,13 @@ namespace Kelvo {
 
 namespace {
 
+using Quarnel::OpenConverter;
 using Quarnel::UCNVLibrary;
-using Quarnel::UConverter;
 using Quarnel::UErrorCode;
 
-// The worst cases that the buffers of toUtf16 and fromUtf16 are sized for.
-constexpr std::size_t kUnitsPerByte = 4;
-constexpr std::size_t kBytesPerUnit = 4;
 // A code page is decoded to UTF-8 in pieces of this many UTF-16 units, so
 // that its buffers stay small whatever the size of the text.
 constexpr std::size_t kPieceUnits = 16384;
-
-// A converter opened by name, closed when this object dies.
-class OpenConverter final {
- public:
-  explicit OpenConverter(const char* name) : icu(UCNVLibrary::instance()) {
-    UErrorCode status = Quarnel::kUZeroError;
-    converter = icu->open(name, &status);
-    if (converter != nullptr && Quarnel::isFailure(status)) {
-      icu->close(converter);
-      converter = nullptr;
-    }
-  }
-  OpenConverter(const OpenConverter&) = delete;
-  OpenConverter& operator=(const OpenConverter&) = delete;
-  ~OpenConverter() {
-    if (converter != nullptr) icu->close(converter);
-  }
-
-  UCNVLibrary* const icu;
-  UConverter* converter;
-};
-
-// Converts the whole source in one flushed call into `out`, which has room for
-// `capacity` elements, and stores the number written. Fails when the converter
-// cannot be opened or the conversion reports an error: a result that did not
-// fit is refused rather than handed on cut short.
-template <typename Source, typename Target, typename Convert>
-bool convertOnce(const char* name, const Source* source, std::size_t count, Target* out, std::size_t capacity,
-                 std::size_t* written, Convert convert) {
-  OpenConverter opened(name);
-  if (opened.converter == nullptr) return false;
-  Target* target = out;
-  const Source* from = source;
-  UErrorCode status = Quarnel::kUZeroError;
-  convert(opened, &target, out + capacity, &from, source + count, &status);
-  if (Quarnel::isFailure(status)) return false;
-  *written = static_cast<std::size_t>(target - out);
-  return true;
-}
-
-bool decodeOnce(const char* name, const std::uint8_t* text, std::size_t length, char16_t* out, std::size_t capacity,
-                std::size_t* written) {
-  return convertOnce(name, reinterpret_cast<const char*>(text), length, out, capacity, written,
-                     [](OpenConverter& opened, char16_t** target, const char16_t* limit, const char** source,
-                        const char* sourceLimit, UErrorCode* status) {
-                       opened.icu->toUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1, status);
-                     });
-}
-
-bool encodeOnce(const char* name, const char16_t* units, std::size_t count, char* out, std::size_t capacity,
-                std::size_t* written) {
-  return convertOnce(name, units, count, out, capacity, written,
-                     [](OpenConverter& opened, char** target, const char* limit, const char16_t** source,
-                        const char16_t* sourceLimit, UErrorCode* status) {
-                       opened.icu->fromUnicode(opened.converter, target, limit, source, sourceLimit, nullptr, 1,
-                                               status);
-                     });
-}
 
 // Decodes the `length` bytes at `text` from `name` and encodes them as UTF-8,
 // piece by piece through a small UTF-16 buffer; `take(const char* bytes,
@@ -91,10 +30,10 @@ bool encodeOnce(const char* name, const char16_t* units, std::size_t count, char
 // converter cannot be opened or reports an error other than a full buffer.
 template <typename Take>
 bool convertInPieces(const char* name, const std::uint8_t* text, std::size_t length, Take&& take) {
-  OpenConverter decoder(name);
-  OpenConverter encoder("utf8");
+  const UCNVLibrary& icu = *UCNVLibrary::instance();
+  OpenConverter decoder(icu, name);
+  OpenConverter encoder(icu, "utf8");
   if (decoder.converter == nullptr || encoder.converter == nullptr) return false;
-  const UCNVLibrary* const icu = decoder.icu;
   const std::unique_ptr<char16_t[]> units(new char16_t[kPieceUnits]);
   constexpr std::size_t kPieceBytes = kPieceUnits * kUtf8BytesPerUtf16Unit;
   const std::unique_ptr<char[]> bytes(new char[kPieceBytes]);
@@ -105,28 +44,21 @@ bool convertInPieces(const char* name, const std::uint8_t* text, std::size_t len
   for (bool decoding = true; decoding;) {
     char16_t* unitsEnd = units.get();
     UErrorCode decoded = Quarnel::kUZeroError;
-    icu->toUnicode(decoder.converter, &unitsEnd, units.get() + kPieceUnits, &source, sourceEnd, nullptr, 1, &decoded);
+    icu.toUnicode(decoder.converter, &unitsEnd, units.get() + kPieceUnits, &source, sourceEnd, nullptr, 1, &decoded);
     decoding = decoded == Quarnel::kUBufferOverflowError;
     if (!decoding && Quarnel::isFailure(decoded)) return false;
     const char16_t* from = units.get();
     for (bool encoding = true; encoding;) {
       char* bytesEnd = bytes.get();
       UErrorCode encoded = Quarnel::kUZeroError;
-      icu->fromUnicode(encoder.converter, &bytesEnd, bytes.get() + kPieceBytes, &from, unitsEnd, nullptr,
-                       decoding ? 0 : 1, &encoded);
+      icu.fromUnicode(encoder.converter, &bytesEnd, bytes.get() + kPieceBytes, &from, unitsEnd, nullptr,
+                      decoding ? 0 : 1, &encoded);
       encoding = encoded == Quarnel::kUBufferOverflowError;
       if (!encoding && Quarnel::isFailure(encoded)) return false;
       take(bytes.get(), static_cast<std::size_t>(bytesEnd - bytes.get()));
     }
   }
   return true;
-}
-
-// The element count of a worst-case buffer; it must fit the 32-bit counts.
-std::size_t worstCase(std::uint32_t count, std::size_t perElement) {
-  const std::size_t size = static_cast<std::size_t>(count) * perElement + 1;
-  if (size > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-  return size;
 }
 
 }  // namespace
@@ -144,16 +76,6 @@ bool isStatefulEncoding(std::string_view name) {
       [name](const bytescan::Signature& signature) { return signature.stateful && name == signature.name; });
 }
 
-std::string convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length) {
-  if (encodingName == nullptr || text == nullptr || length == 0) return {};
-  std::string result;
-  if (!convertInPieces(encodingName, text, length,
-                       [&result](const char* bytes, std::size_t count) { result.append(bytes, count); })) {
-    return {};
-  }
-  return result;
-}
-
 bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length,
                    String<unsigned char>* result) {
   if (encodingName == nullptr || text == nullptr || length == 0 || result == nullptr) return false;
@@ -166,7 +88,7 @@ bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint
   if (size == 0 || size >= std::numeric_limits<std::uint32_t>::max()) return false;
   const auto count = static_cast<std::uint32_t>(size);
   String<unsigned char> converted(static_cast<const unsigned char*>(nullptr), result->allocator);
-  converted.adopt(result->allocator->allocate(count + 1), count);
+  converted.takeOver(result->allocator->allocate(count + 1), count);
   std::uint32_t written = 0;
   const bool again = convertInPieces(encodingName, text, length, [&](const char* bytes, std::size_t piece) {
     const std::size_t fits = std::min<std::size_t>(piece, count - written);
@@ -176,43 +98,6 @@ bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint
   if (!again || written != count) return false;
   converted.chars[count] = 0;
   result->takeOver(converted);
-  return true;
-}
-
-bool toUtf16(const char* encodingName, const std::uint8_t* text, std::uint32_t length, char16_t** units,
-             std::uint32_t* count) {
-  if (units != nullptr) *units = nullptr;
-  if (count != nullptr) *count = 0;
-  if (encodingName == nullptr || text == nullptr || length == 0 || units == nullptr || count == nullptr) {
-    return false;
-  }
-  const std::size_t capacity = worstCase(length, kUnitsPerByte);
-  std::unique_ptr<char16_t[]> array(new char16_t[capacity]);
-  std::size_t written = 0;
-  // The last unit stays free for the terminator.
-  if (!decodeOnce(encodingName, text, length, array.get(), capacity - 1, &written)) return false;
-  array[written] = 0;
-  *count = static_cast<std::uint32_t>(written);
-  *units = array.release();
-  return true;
-}
-
-bool fromUtf16(const char* converterName, const char16_t* units, std::uint32_t count, std::uint8_t** bytes,
-               std::uint32_t* byteCount) {
-  if (bytes != nullptr) *bytes = nullptr;
-  if (byteCount != nullptr) *byteCount = 0;
-  if (converterName == nullptr || units == nullptr || count == 0 || bytes == nullptr || byteCount == nullptr) {
-    return false;
-  }
-  const std::size_t capacity = worstCase(count, kBytesPerUnit);
-  std::unique_ptr<std::uint8_t[]> array(new std::uint8_t[capacity]);
-  std::size_t written = 0;
-  if (!encodeOnce(converterName, units, count, reinterpret_cast<char*>(array.get()), capacity - 1, &written)) {
-    return false;
-  }
-  array[written] = 0;
-  *byteCount = static_cast<std::uint32_t>(written);
-  *bytes = array.release();
   return true;
 }
 

@@ -28,41 +28,16 @@ std::uint32_t detectSignature(const std::uint8_t* text, std::uint32_t length, St
 bool isStatefulEncoding(std::string_view name);
 
 // The `length` bytes at `text`, decoded from the code page `encodingName`
-// (any converter name ICU accepts), as UTF-8. Zero bytes in the result are
-// kept. The plug-in itself converts into a String (below); this form stays as
-// the reference that tests, the decoding fuzzer and the detector benchmark
-// check that conversion against. Empty when the name or text is null, the length is 0, the converter
-// cannot be opened, or nothing came out. Bytes that are illegal or
-// unmappable in the source get ICU's default substitution.
-std::string convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length);
-
-// The same conversion into `*result`, on its allocator: a block of exactly the
-// UTF-8 length and a terminating zero. The text is decoded in pieces twice,
+// (any converter name ICU accepts), as UTF-8 into `*result`, on its
+// allocator: a block of exactly the UTF-8 length and a terminating zero.
+// Zero bytes in the result are kept. Bytes that are illegal or unmappable in
+// the source get ICU's default substitution. The text is decoded in pieces twice,
 // to measure and then to write, so it needs no memory beyond its input and
-// its result. Returns false, with `*result` unchanged, where convertToUtf8
-// gives an empty string, for a null `result`, and for a result of 4 GiB or
-// more. Throws std::bad_alloc only.
+// its result. Returns false, with `*result` unchanged, when the name or text is
+// null, the length is 0, `result` is null, the converter cannot be opened,
+// nothing came out, or the result would be 4 GiB or more. Throws
+// std::bad_alloc only.
 bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length,
                    String<unsigned char>* result);
-
-// toUtf16 and fromUtf16 are the plain ICU round trip that tests and the
-// detector benchmark use to write text in any code page with the same
-// converters the plug-in decodes with; the plug-in itself never calls them.
-
-// Decodes the `length` bytes at `text` from `encodingName` into a new array of
-// UTF-16 units sized for the worst case (4 units per byte), terminated by a 0
-// unit that `*count` does not include. The caller frees `*units` with
-// delete[]. On failure (a null or zero argument, a converter that cannot be
-// opened) returns false with `*units` null and `*count` 0. Throws
-// std::bad_alloc only.
-bool toUtf16(const char* encodingName, const std::uint8_t* text, std::uint32_t length, char16_t** units,
-             std::uint32_t* count);
-
-// Encodes `count` UTF-16 units with the converter `converterName` into a new
-// byte array sized for the worst case (4 bytes per unit), terminated by a 0
-// byte that `*byteCount` does not include. The caller frees `*bytes` with
-// delete[]. Failure as toUtf16.
-bool fromUtf16(const char* converterName, const char16_t* units, std::uint32_t count, std::uint8_t** bytes,
-               std::uint32_t* byteCount);
 
 }  // namespace Kelvo

@@ -113,8 +113,8 @@ void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std:
   }
   const std::string repaired = replaceIllFormedUtf8(start, size);
   bytes.clear();
-  decoded->adopt(bytes.allocator->allocate(static_cast<std::uint32_t>(repaired.size()) + 1),
-                 static_cast<std::uint32_t>(repaired.size()));
+  decoded->takeOver(bytes.allocator->allocate(static_cast<std::uint32_t>(repaired.size()) + 1),
+                    static_cast<std::uint32_t>(repaired.size()));
   std::memcpy(decoded->chars, repaired.c_str(), repaired.size() + 1);
 }
 
@@ -149,8 +149,8 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
   String<unsigned char> bytes(static_cast<const unsigned char*>(nullptr), text->allocator);
   if (wanted <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     try {
-      bytes.adopt(text->allocator->allocate(static_cast<std::uint32_t>(wanted) + 1),
-                  static_cast<std::uint32_t>(wanted));
+      bytes.takeOver(text->allocator->allocate(static_cast<std::uint32_t>(wanted) + 1),
+                     static_cast<std::uint32_t>(wanted));
     } catch (const std::bad_alloc&) {
       // Reported below, like a file too large to hold.
     }

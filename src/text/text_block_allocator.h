@@ -14,7 +14,10 @@ namespace Kelvo {
 
 class TextBlockAllocator final : public StandardAllocator<unsigned char> {
  public:
-  // Blocks of at least this many bytes come from the system's pages.
+  // Blocks of at least this many bytes come from the system's pages. Why: a
+  // 100 MB file's block then costs a few hundred page faults instead of about
+  // 25,000, and open_bench BM_Open/1000000 took 145 ms CPU against 184 ms
+  // from the heap (medians, a 2-core machine at load 9.7).
   static constexpr std::uint32_t kPageBlockBytes = std::uint32_t{1} << 20;
 
   // The table's destructor slot. The allocator has no state to release.

@@ -1,7 +1,6 @@
 #include "text/ucnv_library.h"
 
 #include "framework/never_destroyed.h"
-#include "text/icu_entry_points.h"
 
 namespace Quarnel {
 
@@ -35,14 +34,12 @@ UCNVLibrary* UCNVLibrary::instance() {
 }
 
 bool UCNVLibrary::isUsable() const {
-  return library.loaded() && openFn != nullptr && closeFn != nullptr && toUnicodeFn != nullptr &&
-         fromUnicodeFn != nullptr;
+  return library.loaded() && Kelvo::platform::allFound(openFn, closeFn, toUnicodeFn, fromUnicodeFn);
 }
 
 UConverter* UCNVLibrary::open(const char* converterName, UErrorCode* status) const {
   if (isUsable()) return openFn(converterName, status);
-  if (status != nullptr) *status = kUInternalProgramError;
-  return nullptr;
+  return refuse<UConverter*>(status, nullptr);
 }
 
 void UCNVLibrary::close(UConverter* converter) const {
@@ -53,8 +50,8 @@ void UCNVLibrary::toUnicode(UConverter* converter, UChar** target, const UChar* 
                             const char* sourceLimit, std::int32_t* offsets, UBool flush, UErrorCode* status) const {
   if (isUsable()) {
     toUnicodeFn(converter, target, targetLimit, source, sourceLimit, offsets, flush, status);
-  } else if (status != nullptr) {
-    *status = kUInternalProgramError;
+  } else {
+    refuse(status);
   }
 }
 
@@ -62,9 +59,22 @@ void UCNVLibrary::fromUnicode(UConverter* converter, char** target, const char* 
                               const UChar* sourceLimit, std::int32_t* offsets, UBool flush, UErrorCode* status) const {
   if (isUsable()) {
     fromUnicodeFn(converter, target, targetLimit, source, sourceLimit, offsets, flush, status);
-  } else if (status != nullptr) {
-    *status = kUInternalProgramError;
+  } else {
+    refuse(status);
   }
+}
+
+OpenConverter::OpenConverter(const UCNVLibrary& binding, const char* name) : icu(binding) {
+  UErrorCode status = kUZeroError;
+  converter = icu.open(name, &status);
+  if (converter != nullptr && isFailure(status)) {
+    icu.close(converter);
+    converter = nullptr;
+  }
+}
+
+OpenConverter::~OpenConverter() {
+  if (converter != nullptr) icu.close(converter);
 }
 
 }  // namespace Quarnel

@@ -10,26 +10,12 @@
 #include <cstdint>
 
 #include "platform/dynamic_library.h"
+#include "text/icu_entry_points.h"
 
 namespace Quarnel {
 
-// ICU's own types, declared here so that nothing includes ICU's headers. They
-// match ICU's ABI: UChar is a UTF-16 code unit, UBool a signed byte,
-// UErrorCode an int-sized enum, UConverter an opaque object.
-using UChar = char16_t;
-using UBool = std::int8_t;
-using UErrorCode = int;
+// ICU's opaque converter object.
 struct UConverter;
-
-// U_ZERO_ERROR: no error; callers clear the status to it before open().
-inline constexpr UErrorCode kUZeroError = 0;
-// U_INTERNAL_PROGRAM_ERROR: what every operation of an unusable binding reports.
-inline constexpr UErrorCode kUInternalProgramError = 5;
-// U_BUFFER_OVERFLOW_ERROR: the target is full; call again to convert the rest.
-inline constexpr UErrorCode kUBufferOverflowError = 15;
-
-// ICU's test for an error code: positive values are failures.
-inline bool isFailure(UErrorCode status) { return status > kUZeroError; }
 
 class UCNVLibrary {
  public:
@@ -75,6 +61,20 @@ class UCNVLibrary {
   CloseFn closeFn = nullptr;
   ToUnicodeFn toUnicodeFn = nullptr;
   FromUnicodeFn fromUnicodeFn = nullptr;
+};
+
+// A converter opened by name through a binding, closed when this object dies.
+class OpenConverter final {
+ public:
+  // `converter` is null when the binding is unusable or ICU does not know
+  // `name`. Requires: `binding` outlives this object.
+  OpenConverter(const UCNVLibrary& binding, const char* name);
+  OpenConverter(const OpenConverter&) = delete;
+  OpenConverter& operator=(const OpenConverter&) = delete;
+  ~OpenConverter();
+
+  const UCNVLibrary& icu;
+  UConverter* converter = nullptr;
 };
 
 }  // namespace Quarnel

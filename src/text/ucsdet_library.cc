@@ -1,20 +1,8 @@
 #include "text/ucsdet_library.h"
 
 #include "framework/never_destroyed.h"
-#include "text/icu_entry_points.h"
 
 namespace Quarnel {
-
-namespace {
-
-// The result of an operation that an unusable binding cannot perform.
-template <typename Result>
-Result refuse(UErrorCode* status, Result result) {
-  if (status != nullptr) *status = kUInternalProgramError;
-  return result;
-}
-
-}  // namespace
 
 // SUB_ICU_I18N_FILE and SUB_ICU_SUFFIX come from the build: the ICU i18n
 // library of the converter library's release, or "" for a build that binds
@@ -51,8 +39,8 @@ UCSDetLibrary* UCSDetLibrary::instance() {
 }
 
 bool UCSDetLibrary::isUsable() const {
-  return library.loaded() && openFn != nullptr && closeFn != nullptr && setTextFn != nullptr && detectFn != nullptr &&
-         getNameFn != nullptr && getConfidenceFn != nullptr;
+  return library.loaded() &&
+         Kelvo::platform::allFound(openFn, closeFn, setTextFn, detectFn, getNameFn, getConfidenceFn);
 }
 
 UCharsetDetector* UCSDetLibrary::open(UErrorCode* status) const {
@@ -68,8 +56,8 @@ void UCSDetLibrary::setText(UCharsetDetector* detector, const char* text, std::i
                             UErrorCode* status) const {
   if (isUsable()) {
     setTextFn(detector, text, length, status);
-  } else if (status != nullptr) {
-    *status = kUInternalProgramError;
+  } else {
+    refuse(status);
   }
 }
 

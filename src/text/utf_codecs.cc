@@ -29,34 +29,6 @@ std::uint32_t illFormedLength(const std::uint8_t* first, const std::uint8_t* end
 
 }  // namespace
 
-char16_t* widenStrict(const std::uint8_t* bytes, std::uint32_t count) {
-  const std::size_t capacity = bytes == nullptr ? 1 : static_cast<std::size_t>(count) + 1;
-  auto* out = static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t)));
-  if (out == nullptr) throw std::bad_alloc();
-  out[0] = 0;
-  if (bytes == nullptr) return out;
-  const std::uint8_t* const end = bytes + count;
-  std::size_t written = 0;
-  for (const std::uint8_t* at = bytes; at < end;) {
-    const std::uint32_t length = bytescan::legalSequenceLength(at, end);
-    if (length == 0) {
-      out[0] = 0;
-      return out;
-    }
-    std::uint32_t value = length == 1 ? *at : *at & (0xFFu >> (length + 1));
-    for (std::uint32_t k = 1; k < length; ++k) value = (value << 6) | (at[k] & 0x3Fu);
-    at += length;
-    if (value > 0xFFFF) {
-      out[written++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
-      out[written++] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
-    } else {
-      out[written++] = static_cast<char16_t>(value);
-    }
-  }
-  out[written] = 0;
-  return out;
-}
-
 bool isLegalUtf8Sequence(const std::uint8_t* first, const std::uint8_t* end) {
   return first != nullptr && first < end && bytescan::legalSequenceLength(first, end) != 0;
 }

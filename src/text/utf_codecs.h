@@ -14,15 +14,6 @@ namespace Kelvo {
 // UTF-8 needs at most three bytes per UTF-16 unit (four per surrogate pair).
 inline constexpr std::size_t kUtf8BytesPerUtf16Unit = 3;
 
-// Only tests and the decoding fuzzer call widenStrict; it stays beside the
-// strict check whose rule it shares.
-// Decodes `count` bytes of strict UTF-8 (every sequence legal as
-// isLegalUtf8Sequence says, none cut off by the end) into a new zero-terminated
-// UTF-16 array of count + 1 units from malloc; the caller frees it with free().
-// Any illegal or truncated sequence, or a null `bytes`, gives an empty array
-// (its first unit 0). Throws std::bad_alloc only.
-char16_t* widenStrict(const std::uint8_t* bytes, std::uint32_t count);
-
 // True when the bytes from `first` up to `end` begin with one complete, legal
 // UTF-8 sequence (no overlong form, no surrogate, nothing above U+10FFFF), as
 // byte_scan.h defines it; false for a null `first`.

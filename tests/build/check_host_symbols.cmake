@@ -11,7 +11,7 @@ if(NOT symbols MATCHES "Kelvo::platform::DynamicLibrary::load")
 endif()
 foreach(pluginCode IN ITEMS
     "Kelvo::SUBContainer" "Kelvo::SubtitleParserTemplate" "Kelvo::SubtitleContainer" "Kelvo::MediaBufferAllocator"
-    "Kelvo::MediaBuffer::MediaBuffer" "Kelvo::Plugin::Plugin" "Kelvo::Logger" "Kelvo::containerInterfaceId")
+    "Kelvo::MediaBuffer::MediaBuffer" "Kelvo::Plugin::Plugin" "Kelvo::Logger")
   string(FIND "${symbols}" "${pluginCode}" found)
   if(NOT found EQUAL -1)
     message(FATAL_ERROR "${PROGRAM} contains plug-in code: ${pluginCode}")

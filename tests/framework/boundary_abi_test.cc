@@ -202,7 +202,7 @@ TEST(StringByValue, TravelsAsItsThreeFieldsInTheirOrder) {
   String<unsigned char> sent = String<unsigned char>::fromView("abc");
   unsigned char* const chars = sent.chars;
   const StringValue<unsigned char> value(std::move(sent));
-  const String<unsigned char> received = String<unsigned char>::adopting(value);
+  const String<unsigned char> received = String<unsigned char>::takenFrom(value);
   EXPECT_EQ(received.chars, chars);
   EXPECT_EQ(received.length, 3u);
   EXPECT_EQ(received.allocator, StandardAllocator<unsigned char>::instance());

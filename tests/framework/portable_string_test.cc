@@ -87,13 +87,13 @@ TEST(String, AssignKeepsTheTargetAllocator) {
   EXPECT_EQ(target.chars, nullptr);
 }
 
-TEST(String, AdoptAndTakeOverMoveABlockInWithoutACopy) {
+TEST(String, TakeOverMovesABlockInWithoutACopy) {
   CountingAllocator mine;
   {
     String<char> target("old", &mine);
     char* block = mine.allocate(4);
     std::memcpy(block, "new", 4);
-    target.adopt(block, 3);
+    target.takeOver(block, 3);
     EXPECT_EQ(target.chars, block);
     EXPECT_EQ(target.length, 3u);
     EXPECT_EQ(mine.releases, 1);  // the old characters

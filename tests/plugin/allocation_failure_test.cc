@@ -9,8 +9,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
 #include "container/container_interface.h"
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
@@ -159,10 +158,12 @@ struct Sources {
   std::string utf8;
   std::string cyrillic;
   std::string detected;
+  std::string errFile;  // where a lifecycle process's standard error goes
 };
 
 Sources writeSources(TempFolder& folder) {
   Sources sources;
+  sources.errFile = (folder.path() / "err").string();
   sources.utf8 = "file://" + folder
                                  .write("styled.sub",
                                         "[FONT]Arial\n[SIZE]18\n[COLF]&HFFFFFF\n[STYLE]bd\n"
@@ -448,16 +449,7 @@ struct LifecycleRun {
 
 // Runs the lifecycle in a fresh process with allocation `failAt` refused.
 LifecycleRun runRefusing(std::uint64_t failAt, const Sources& sources) {
-  int out[2];
-  int err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return LifecycleRun{};
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    close(err[0]);
-    dup2(err[1], STDERR_FILENO);
-    alarm(120);  // a hang ends the run with SIGALRM
+  const ChildRun child = runInChild(sources.errFile, [&](int out) {
     // The logging library beside the module writes every message, so that
     // its allocations are met too. The host loads it first, as subhost --log
     // does: the address sanitizer's dlopen hides the module's own search path.
@@ -475,31 +467,15 @@ LifecycleRun runRefusing(std::uint64_t failAt, const Sources& sources) {
     std::string report = gSeen + "# allocations " + std::to_string(counted) + "\n";
     std::size_t written = 0;
     while (written < report.size()) {
-      const ssize_t n = write(out[1], report.data() + written, report.size() - written);
+      const ssize_t n = write(out, report.data() + written, report.size() - written);
       if (n <= 0) break;
       written += static_cast<std::size_t>(n);
     }
     if (failAt != 0 && !refused::refused()) _exit(kExitNeverRefused);
     if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0) _exit(kExitLeaked);
     _exit(0);
-  }
-  close(out[1]);
-  close(err[1]);
-  LifecycleRun run;
-  // stderr is small (one line); read stdout to its end first.
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.seen.append(buffer, static_cast<std::size_t>(n));
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-    run.errors.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) {
-    run.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.signal = WTERMSIG(status);
-  }
+  });
+  LifecycleRun run{child.exitStatus, child.signal, child.out, child.err};
   const std::size_t at = run.seen.rfind("# allocations ");
   if (at != std::string::npos) run.allocations = std::stoull(run.seen.substr(at + 14));
   return run;
@@ -546,8 +522,7 @@ TEST(AllocationFailure, EveryRefusedAllocationOfTheLifecycleFailsCleanly) {
   EXPECT_NE(expected.find("streams announced 3, selected 0\n"), std::string::npos) << expected;
   EXPECT_NE(expected.find("references left 0\nhost heard destroying 1, destroyed 1\n"), std::string::npos) << expected;
 
-  std::uint64_t stride = 1;
-  if (clean.allocations > kMostRuns) stride = (clean.allocations - kWholeSweep) / (kMostRuns - kWholeSweep) + 1;
+  const std::uint64_t stride = sweepStride(clean.allocations, kWholeSweep, kMostRuns);
   int runs = 0;
   int passed = 0;
   std::map<std::string, int> failedSteps;

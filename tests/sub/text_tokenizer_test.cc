@@ -9,17 +9,20 @@ namespace Kelvo {
 namespace {
 
 TEST(TextTokenizer, RunsOfDelimitersAreOneSeparator) {
-  std::string text = "\r\na\r\n\r\nb\rc";
+  const std::string original = "\r\na\r\n\r\nb\rc";
+  std::string text = original;
   TextTokenizer lines(text.data());
 
+  // position names the delimiter the token's NUL replaced.
   EXPECT_STREQ(lines.nextToken("\r\n"), "a");
   EXPECT_EQ(lines.position, 3);
-  EXPECT_EQ(lines.cut, '\r');
+  EXPECT_EQ(original[lines.position], '\r');
   EXPECT_STREQ(lines.nextToken("\r\n"), "b");
-  EXPECT_EQ(lines.cut, '\r');
+  EXPECT_EQ(lines.position, 8);
+  EXPECT_EQ(original[lines.position], '\r');
   EXPECT_STREQ(lines.nextToken("\r\n"), "c");
-  EXPECT_EQ(lines.position, 9);  // its last character
-  EXPECT_EQ(lines.cut, '\0');
+  EXPECT_EQ(lines.position, 9);  // its last character: it ran to the end
+  EXPECT_EQ(original[lines.position + 1], '\0');
   EXPECT_EQ(lines.nextToken("\r\n"), nullptr);
   EXPECT_EQ(lines.nextToken("\r\n"), nullptr);
   EXPECT_EQ(lines.position, 9);

@@ -5,8 +5,6 @@
 // ends with exit status 1 and one line on standard error; never a crash, a
 // sanitizer's report or a hang.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_files.h"
 
 namespace Kelvo::testing {
@@ -27,58 +26,20 @@ namespace {
 constexpr std::uint64_t kWholeSweep = 400;
 constexpr std::uint64_t kMostRuns = 1000;
 
-struct ProgramRun {
-  int exitStatus = -1;  // -1: ended by a signal
-  int signal = 0;
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
-
-// Runs the refusing subhost on `arguments` with allocation `failAt` refused;
-// standard error goes to a file, so that neither pipe can fill and stall it.
-ProgramRun runRefusing(std::uint64_t failAt, const std::vector<std::string>& arguments, const std::string& countFile,
-                       const std::string& errFile) {
-  int out[2];
-  if (pipe(out) != 0) return ProgramRun{};
+// Runs the refusing subhost on `arguments` with allocation `failAt` refused.
+ChildRun runRefusing(std::uint64_t failAt, const std::vector<std::string>& arguments, const std::string& countFile,
+                     const std::string& errFile) {
   const std::string failText = std::to_string(failAt);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    dup2(out[1], STDOUT_FILENO);
-    std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
-    if (err == nullptr) _exit(127);
+  return runInChild(errFile, [&](int out) {
+    dup2(out, STDOUT_FILENO);
     setenv("SUB_REFUSE_ALLOCATION", failText.c_str(), 1);
     setenv("SUB_ALLOCATION_COUNT", countFile.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(SUB_REFUSING_SUBHOST));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    alarm(120);  // a hang ends the run with SIGALRM
     execv(SUB_REFUSING_SUBHOST, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  ProgramRun run;
-  run.out = readAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) {
-    run.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.signal = WTERMSIG(status);
-  }
-  std::ifstream err(errFile, std::ios::binary);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
+  });
 }
 
 std::uint64_t countIn(const std::string& countFile) {
@@ -103,7 +64,7 @@ TEST(SubhostAllocationFailure, EveryRefusedAllocationEndsWithStatusOneAndOneLine
       "--codepage", "windows-1251", "dump", std::string(SUB_PROJECT_DIR) + "/examples/cyrillic-cp1251.sub",
       "--format",   "json"};
 
-  const ProgramRun clean = runRefusing(0, arguments, countFile, errFile);
+  const ChildRun clean = runRefusing(0, arguments, countFile, errFile);
   ASSERT_EQ(clean.exitStatus, 0) << clean.err;
   EXPECT_EQ(clean.err, "");
   EXPECT_NE(clean.out.find("\"chunks\""), std::string::npos) << clean.out;
@@ -115,15 +76,14 @@ TEST(SubhostAllocationFailure, EveryRefusedAllocationEndsWithStatusOneAndOneLine
   ASSERT_NE(probeSaidNo, clean.out);
   ASSERT_NE(nameNotGiven, clean.out);
 
-  std::uint64_t stride = 1;
-  if (allocations > kMostRuns) stride = (allocations - kWholeSweep) / (kMostRuns - kWholeSweep) + 1;
+  const std::uint64_t stride = sweepStride(allocations, kWholeSweep, kMostRuns);
   int runs = 0;
   int passed = 0;
   int refused = 0;
   int answeredFalse = 0;
   std::map<std::string, int> messages;
   for (std::uint64_t k = 1; k <= allocations; k += (k < kWholeSweep ? 1 : stride)) {
-    const ProgramRun run = runRefusing(k, arguments, countFile, errFile);
+    const ChildRun run = runRefusing(k, arguments, countFile, errFile);
     ++runs;
     SCOPED_TRACE("allocation " + std::to_string(k));
     bool good = false;

@@ -20,6 +20,7 @@
 #include "corpus.h"
 #include "legacy_subtitles.h"
 #include "recording_log.h"
+#include "reference_conversions.h"
 #include "temp_files.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"

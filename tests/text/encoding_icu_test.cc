@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "framework/portable_string.h"
+#include "reference_conversions.h"
 #include "text/encoding.h"
 
 namespace Kelvo {

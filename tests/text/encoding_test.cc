@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "reference_conversions.h"
+
 namespace Kelvo {
 namespace {
 

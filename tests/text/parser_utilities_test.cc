@@ -10,6 +10,7 @@
 
 #include "file_names.h"
 #include "recording_log.h"
+#include "reference_conversions.h"
 #include "temp_files.h"
 #include "test_host.h"
 #include "text/encoding.h"

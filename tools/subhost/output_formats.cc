@@ -46,6 +46,10 @@ std::uint64_t attentionBytes(std::uint64_t word) {
 // escaping non-ASCII: the two-letter escapes, other control characters as
 // \u00xx. Text that is not UTF-8 goes through nlohmann-json itself, which
 // replaces what is ill-formed with U+FFFD.
+// It jumps a word at a time to the next byte that needs a look: a whole
+// `subhost dump --format json` of bench/run's 1,000,000-entry file took 0.52 s
+// of user CPU against 0.61 s looking at every byte (medians of ten
+// alternating runs, a loaded 2-core machine).
 void appendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   const std::size_t outStart = out.size();

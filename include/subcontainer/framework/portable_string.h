@@ -1,9 +1,10 @@
 // String<T>: the framework's portable string of `char` or `unsigned char` code
 // units. It owns a block of length + 1 units from the allocator it records and
 // frees it through that allocator. Copies are deep and never share or take over
-// the source's allocator; only adopt() and takeOver() move a block in. Strings
-// cross interfaces by value: the receiver owns its copy. No lock of its own:
-// the owner guards it.
+// the source's allocator. Two verbs move a block without a copy: takeOver()
+// into this string, on its own allocator; takenFrom() into a new string, with
+// the allocator it came from. Strings cross interfaces by value: the receiver
+// owns its copy. No lock of its own: the owner guards it.
 #pragma once
 
 #include <cassert>
@@ -17,8 +18,8 @@
 namespace Kelvo {
 
 // A String's three fields as a trivially copyable record: how a String passed
-// by value travels across the host boundary. The receiver adopts it into a
-// String (String::adopting) and so frees it. Building one from a String takes
+// by value travels across the host boundary. The receiver takes it into a
+// String (String::takenFrom) and so frees it. Building one from a String takes
 // the characters over, leaving the source null.
 template <typename T>
 class String;
@@ -66,11 +67,12 @@ class String {
                   StandardAllocator<T>::instance());
   }
 
-  // Takes `other`'s characters and allocator over; `other` becomes null.
+  // A string that takes `other`'s characters and allocator over; `other`
+  // becomes null.
   static String takenFrom(String& other) { return String(TakeOver{}, other); }
 
-  // Takes over the characters and allocator of a String passed by value.
-  static String adopting(const StringValue<T>& value) { return String(value); }
+  // The same for a String passed by value, which holds its fields only.
+  static String takenFrom(const StringValue<T>& value) { return String(value); }
 
   String& operator=(const String&) = delete;  // assign() states whose allocator is kept
 
@@ -95,7 +97,7 @@ class String {
 
   // Releases the characters and takes over `block`: `count` units and a
   // terminating zero, allocated by this string's allocator.
-  void adopt(T* block, std::uint32_t count) {
+  void takeOver(T* block, std::uint32_t count) {
     clear();
     chars = block;
     length = count;
@@ -106,7 +108,7 @@ class String {
   void takeOver(String& other) {
     if (&other == this) return;
     assert(other.allocator == allocator);
-    adopt(other.chars, other.length);
+    takeOver(other.chars, other.length);
     other.chars = nullptr;
     other.length = 0;
   }
