@@ -16,6 +16,7 @@ set(SUB_HOST_HEADERS
   src/plugin/host_interfaces.h
   src/plugin/plugin.h
   src/plugin/status.h
+  src/plugin/wire_values.h
   src/plugin/boundary.h
   src/container/container_interface.h
   src/container/stream_interface.h

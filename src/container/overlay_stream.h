@@ -48,7 +48,7 @@ class SubtitleContainer::OverlayStream final : public StreamInterface {
   Status seekStream(std::uint32_t time, std::uint32_t* result, std::uint32_t flags) override;
   std::uint32_t reservedB() override;
   // Sets *chunk to a fresh copy of the next entry once the clock is within
-  // 500 ms of its start, and moves on. kStatusNotYet with no chunk while it is
+  // kChunkLeadMs of its start, and moves on. kStatusNotYet with no chunk while it is
   // not due, without a clock or a clock time; kStatusOk with no chunk at the
   // end in the reading direction or while the rate is 0; kStatusFailure for a
   // null `chunk`. The caller owns a chunk it gets and ends it with dispose().
