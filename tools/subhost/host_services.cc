@@ -23,7 +23,9 @@ HostServices::HostServices(HostSettings hostSettings) : settings(std::move(hostS
 
 HostServices::~HostServices() = default;
 
-bool HostServices::isFormatSupported(String<char>& format) { return settings.utf8Supported && format.equals("UTF8"); }
+bool HostServices::isFormatSupported(String<char>& format) {
+  return settings.utf8Supported && format.view() == kFormatCodeUtf8;
+}
 
 void HostServices::pluginDestroying(Plugin* /*plugin*/) {}
 
@@ -44,15 +46,16 @@ String<char>* HostServices::getPreferredLanguageInto(String<char>* result) {
 void HostServices::getSetting(Setting& setting, SettingValue* value) {
   if (value == nullptr) return;
   value->type = kSettingNotGiven;
-  const std::string_view group = setting.group.view();
-  const std::string_view name = setting.name.view();
-  if (group == "CodePage" && name == "OverrideEmbedded") {
+  const auto asks = [&setting](const SettingName& known) {
+    return setting.group.view() == known.group && setting.name.view() == known.name;
+  };
+  if (asks(kSettingOverrideEmbedded)) {
     value->type = kSettingTypeBoolean;
     value->payload.boolean = settings.overrideEmbedded ? 1 : 0;
-  } else if (group == "CodePage" && name == "Name" && settings.codepage) {
+  } else if (asks(kSettingCodePageName) && settings.codepage) {
     value->type = kSettingTypeString;
     value->payload.text = &codepageName;
-  } else if (group == "FrameRate" && name == "Ratio" && settings.frameRate) {
+  } else if (asks(kSettingFrameRatio) && settings.frameRate) {
     // The plug-in wants the duration of a frame: the rate's fraction upside down.
     value->type = kSettingTypeRatio;
     value->payload.ratio.first = settings.frameRate->denominator;
