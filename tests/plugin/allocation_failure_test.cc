@@ -28,6 +28,7 @@
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "plugin/plugin.h"
+#include "plugin/wire_values.h"
 #include "refused_allocation.h"
 #include "temp_files.h"
 
@@ -101,7 +102,7 @@ class SweepHost final : public PluginHost {
  public:
   bool isFormatSupported(String<char>& format) override {
     const HostSide host;
-    return format.equals("UTF8");
+    return format.view() == kFormatCodeUtf8;
   }
   void pluginDestroying(Plugin* /*plugin*/) override { ++destroying; }
   void pluginDestroyed(Plugin* /*plugin*/) override { ++destroyed; }
@@ -118,11 +119,14 @@ class SweepOwner final : public ContainerOwner {
   }
   void getSetting(Setting& setting, SettingValue* value) override {
     const HostSide host;
-    value->type = 0;
-    if (setting.group.equals("CodePage") && setting.name.equals("OverrideEmbedded")) {
+    value->type = kSettingNotGiven;
+    const auto asks = [&setting](const SettingName& known) {
+      return setting.group.view() == known.group && setting.name.view() == known.name;
+    };
+    if (asks(kSettingOverrideEmbedded)) {
       value->type = kSettingTypeBoolean;
       value->payload.boolean = 0;
-    } else if (setting.group.equals("CodePage") && setting.name.equals("Name") && codePage.length != 0) {
+    } else if (asks(kSettingCodePageName) && codePage.length != 0) {
       value->type = kSettingTypeString;
       value->payload.text = &codePage;
     }
