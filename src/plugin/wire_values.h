@@ -70,6 +70,11 @@ constexpr bool hasOpenableExtension(std::string_view url) {
 struct SettingName {
   std::string_view group;
   std::string_view name;
+
+  // Whether a question with `askedGroup` and `askedName` asks for this setting.
+  constexpr bool matches(std::string_view askedGroup, std::string_view askedName) const {
+    return askedGroup == group && askedName == name;
+  }
 };
 // Answered with a boolean: false lets a byte-order mark at the start of the file name its encoding.
 inline constexpr SettingName kSettingOverrideEmbedded{"CodePage", "OverrideEmbedded"};

@@ -120,13 +120,10 @@ class SweepOwner final : public ContainerOwner {
   void getSetting(Setting& setting, SettingValue* value) override {
     const HostSide host;
     value->type = kSettingNotGiven;
-    const auto asks = [&setting](const SettingName& known) {
-      return setting.group.view() == known.group && setting.name.view() == known.name;
-    };
-    if (asks(kSettingOverrideEmbedded)) {
+    if (kSettingOverrideEmbedded.matches(setting.group.view(), setting.name.view())) {
       value->type = kSettingTypeBoolean;
       value->payload.boolean = 0;
-    } else if (asks(kSettingCodePageName) && codePage.length != 0) {
+    } else if (kSettingCodePageName.matches(setting.group.view(), setting.name.view()) && codePage.length != 0) {
       value->type = kSettingTypeString;
       value->payload.text = &codePage;
     }

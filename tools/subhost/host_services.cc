@@ -46,16 +46,15 @@ String<char>* HostServices::getPreferredLanguageInto(String<char>* result) {
 void HostServices::getSetting(Setting& setting, SettingValue* value) {
   if (value == nullptr) return;
   value->type = kSettingNotGiven;
-  const auto asks = [&setting](const SettingName& known) {
-    return setting.group.view() == known.group && setting.name.view() == known.name;
-  };
-  if (asks(kSettingOverrideEmbedded)) {
+  const std::string_view group = setting.group.view();
+  const std::string_view name = setting.name.view();
+  if (kSettingOverrideEmbedded.matches(group, name)) {
     value->type = kSettingTypeBoolean;
     value->payload.boolean = settings.overrideEmbedded ? 1 : 0;
-  } else if (asks(kSettingCodePageName) && settings.codepage) {
+  } else if (kSettingCodePageName.matches(group, name) && settings.codepage) {
     value->type = kSettingTypeString;
     value->payload.text = &codepageName;
-  } else if (asks(kSettingFrameRatio) && settings.frameRate) {
+  } else if (kSettingFrameRatio.matches(group, name) && settings.frameRate) {
     // The plug-in wants the duration of a frame: the rate's fraction upside down.
     value->type = kSettingTypeRatio;
     value->payload.ratio.first = settings.frameRate->denominator;
