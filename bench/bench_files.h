@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "plugin/wire_values.h"
 #include "sub_generator.h"
 #include "test_host.h"
 
@@ -48,8 +49,8 @@ inline std::string generatedFile(std::uint32_t entries, Encoding encoding = Enco
 // Gives `owner` the code-page settings under which a host reads `encoding`:
 // the signature decides for UTF-16LE, the code page is named for windows-1251.
 inline void answerCodePage(testing::FakeOwner& owner, Encoding encoding) {
-  if (encoding == Encoding::kUtf16Le) owner.setBoolean("CodePage/OverrideEmbedded", false);
-  if (encoding == Encoding::kWindows1251) owner.setText("CodePage/Name", "windows-1251");
+  if (encoding == Encoding::kUtf16Le) owner.setBoolean(kSettingOverrideEmbedded, false);
+  if (encoding == Encoding::kWindows1251) owner.setText(kSettingCodePageName, "windows-1251");
 }
 
 }  // namespace Kelvo::bench

@@ -23,6 +23,7 @@
 #include "bench_files.h"
 #include "bench_host.h"
 #include "platform/dynamic_library.h"
+#include "plugin/wire_values.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     Kelvo::bench::answerCodePage(settings, encoding);
   } else {
     path = std::filesystem::absolute(subject).string();
-    if (qualifier != nullptr) settings.setText("CodePage/Name", qualifier);
+    if (qualifier != nullptr) settings.setText(Kelvo::kSettingCodePageName, qualifier);
   }
 
   Kelvo::platform::DynamicLibrary module = Kelvo::platform::DynamicLibrary::load(modulePath);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/wire_values.h"
 #include "test_host.h"
 
 // Stops the run with a message when an invariant fails; unlike assert it
@@ -123,10 +124,10 @@ inline constexpr RatioChoice kRatios[] = {
 // "OverrideEmbedded" is answered, bit 1 its value, bits 2-5 the code page
 // (kCodePages); `ratioByte` picks the frame rate (kRatios).
 inline void configureOwner(testing::FakeOwner& owner, std::uint8_t settings, std::uint8_t ratioByte) {
-  if ((settings & 1) != 0) owner.setBoolean("CodePage/OverrideEmbedded", (settings & 2) != 0);
-  if (const char* page = kCodePages[(settings >> 2) & 15]; page != nullptr) owner.setText("CodePage/Name", page);
+  if ((settings & 1) != 0) owner.setBoolean(kSettingOverrideEmbedded, (settings & 2) != 0);
+  if (const char* page = kCodePages[(settings >> 2) & 15]; page != nullptr) owner.setText(kSettingCodePageName, page);
   const RatioChoice& ratio = kRatios[ratioByte % std::size(kRatios)];
-  if (ratio.given) owner.setRatio("FrameRate/Ratio", ratio.first, ratio.second);
+  if (ratio.given) owner.setRatio(kSettingFrameRatio, ratio.first, ratio.second);
 }
 
 }  // namespace Kelvo::fuzzing

@@ -8,6 +8,7 @@
 
 #include "log/log_statements.h"
 #include "plugin/boundary.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo {
 namespace {
@@ -37,12 +38,12 @@ SubtitleContainer::OverlayStream::OverlayStream(SubtitleContainer* owningContain
       language(streamLanguage),
       region(streamRegion),
       entries(std::move(sorted)) {
-  properties.width = 640;
-  properties.height = 480;
-  format.recordSize = sizeof(StreamFormat);
-  format.unitSize = 4;
+  properties.width = kOverlayPictureWidth;
+  properties.height = kOverlayPictureHeight;
+  format.recordSize = kStreamFormatRecordSize;
+  format.unitSize = kStreamFormatUnitSize;
   container->getFormatCode(format.code);
-  rate = 1000;
+  rate = kForwardRate;
 }
 
 SubtitleContainer::OverlayStream::~OverlayStream() = default;
@@ -68,7 +69,7 @@ StreamFormat* SubtitleContainer::OverlayStream::getStreamFormat() { return &form
 
 ImageProperties* SubtitleContainer::OverlayStream::getProperties() { return &properties; }
 
-std::uint32_t SubtitleContainer::OverlayStream::getStreamType() { return 320; }
+std::uint32_t SubtitleContainer::OverlayStream::getStreamType() { return kOverlayStreamType; }
 
 Status SubtitleContainer::OverlayStream::setClock(MediaClock* mediaClock) {
   return guarded(kStatusFailure, [&] {
@@ -158,9 +159,7 @@ Status SubtitleContainer::OverlayStream::readStream(MediaChunk** chunk) {
     const EntryStore& store = *entries;
     if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(store.size())) return kStatusOk;
     const auto index = static_cast<std::size_t>(position);
-    // An entry is handed out at the earliest this long before its start.
-    constexpr std::uint32_t kLeadMs = 500;
-    if (static_cast<std::uint32_t>(now) + kLeadMs < store.startAt(index)) return kStatusNotYet;
+    if (static_cast<std::uint32_t>(now) + kChunkLeadMs < store.startAt(index)) return kStatusNotYet;
 
     // The entry's whole text is made here, in the block the host's chunk owns.
     const std::uint32_t size = store.textLengthAt(index);

@@ -48,10 +48,11 @@ class SubtitleContainer::OverlayStream final : public StreamInterface {
   Status seekStream(std::uint32_t time, std::uint32_t* result, std::uint32_t flags) override;
   std::uint32_t reservedB() override;
   // Sets *chunk to a fresh copy of the next entry once the clock is within
-  // 500 ms of its start, and moves on. kStatusNotYet with no chunk while it is
-  // not due, without a clock or a clock time; kStatusOk with no chunk at the
-  // end in the reading direction or while the rate is 0; kStatusFailure for a
-  // null `chunk`. The caller owns a chunk it gets and ends it with dispose().
+  // kChunkLeadMs of its start, and moves on. kStatusNotYet with no chunk while
+  // it is not due, without a clock or a clock time; kStatusOk with no chunk at
+  // the end in the reading direction or while the rate is 0; kStatusFailure
+  // for a null `chunk`. The caller owns a chunk it gets and ends it with
+  // dispose().
   Status readStream(MediaChunk** chunk) override;
   // The end of the last delivered chunk. Takes no lock: a host may ask from
   // a thread that holds a lock of its own which the reader's clock waits for.

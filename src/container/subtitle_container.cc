@@ -9,6 +9,7 @@
 #include "container/language_codes.h"
 #include "container/overlay_stream.h"
 #include "plugin/boundary.h"
+#include "plugin/wire_values.h"
 #include "text/file.h"
 #include "text/url_path.h"
 
@@ -112,7 +113,7 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
         if (!selection) selection = id;
       }
     }
-    owner->selectStream(selection.value_or(selectable.front()), 1);
+    owner->selectStream(selection.value_or(selectable.front()), kSelectStreamFlag);
     return kStatusOk;
   });
 }

@@ -1,6 +1,7 @@
 #include "framework/media_buffer.h"
 
 #include "framework/media_buffer_allocator.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo {
 
@@ -52,7 +53,7 @@ void* MediaChunk::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags
 
 void MediaChunk::dispose() { allocator->releaseBuffer(this); }
 
-MediaBufferAllocator::MediaBufferAllocator() { option = 8; }
+MediaBufferAllocator::MediaBufferAllocator() { option = kChunkAllocatorOption; }
 
 MediaBufferAllocator::~MediaBufferAllocator() = default;
 

@@ -9,6 +9,7 @@
 
 #include "log/log_statements.h"
 #include "plugin/boundary.h"
+#include "plugin/wire_values.h"
 #include "sub/sub_parser.h"
 #include "sub/sub_time_line.h"
 #include "text/file.h"
@@ -19,20 +20,10 @@
 namespace Kelvo {
 namespace {
 
-// How much of a file the probe looks at.
-constexpr std::int32_t kProbeSampleBytes = 1024;
-
-// Whether the URL's extension, from its last ".", is ".sub" or ".txt" exactly.
-bool hasSubExtension(std::string_view url) {
-  const std::size_t dot = url.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = url.substr(dot);
-  return extension == ".sub" || extension == ".txt";
-}
-
-// The owner's "FrameRate"/"Ratio" setting, or the default ratio.
+// The owner's kSettingFrameRatio, or the default ratio.
 FrameRatio askFrameRatio(ContainerOwner* owner) {
-  Setting question(kSettingKindValue, String<char>::fromView("FrameRate"), String<char>::fromView("Ratio"));
+  Setting question(kSettingKindValue, String<char>::fromView(kSettingFrameRatio.group),
+                   String<char>::fromView(kSettingFrameRatio.name));
   SettingValue answer{};
   owner->getSetting(question, &answer);
   if (answer.type != kSettingTypeRatio) return kDefaultFrameRatio;
@@ -50,8 +41,8 @@ String<unsigned char> streamNameOf(const String<unsigned char>& url) {
 }
 
 SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
-  mimeTypes.emplace(String<unsigned char>::fromView("text/plain"), 1);
-  mimeTypes.emplace(String<unsigned char>::fromView("text/x-sub"), 1);
+  mimeTypes.emplace(String<unsigned char>::fromView("text/plain"), kMimeTypePriority);
+  mimeTypes.emplace(String<unsigned char>::fromView("text/x-sub"), kMimeTypePriority);
 }
 
 SUBContainer::~SUBContainer() { mimeTypes.clear(); }
@@ -75,17 +66,18 @@ bool SUBContainer::probe(SourceDescriptor* source, std::uint32_t, std::uint32_t,
     // A file shorter than the sample is looked at whole.
     const std::optional<std::uint64_t> size = sizeOfFile(path);
     if (!size) return false;
-    const std::int32_t sample = *size < kProbeSampleBytes ? ParserUtilities::kWholeFile : kProbeSampleBytes;
+    const std::int32_t sample =
+        *size < kProbeWindowBytes ? ParserUtilities::kWholeFile : static_cast<std::int32_t>(kProbeWindowBytes);
     String<unsigned char> text;
     if (!ParserUtilities::readTextFile(path, owner, &text, sample)) return false;
     if (!containsTimeLine(text.view())) return false;
-    String<char> format = String<char>::fromView("UTF8");
+    String<char> format = String<char>::fromView(kFormatCodeUtf8);
     const bool supported = host != nullptr && host->isFormatSupported(format);
     if (!supported && formats != nullptr) {
       StreamFormat missing{};
       getFormatCode(missing.code);
-      missing.recordSize = sizeof(StreamFormat);
-      missing.unitSize = 4;
+      missing.recordSize = kStreamFormatRecordSize;
+      missing.unitSize = kStreamFormatUnitSize;
       formats->append(missing);
     }
     return supported;
@@ -102,7 +94,7 @@ Status SUBContainer::open(SourceDescriptor* source) {
     // Without an owner there is no one to name the stream or announce it to.
     if (owner == nullptr || source == nullptr || source->url == nullptr) return kStatusFailure;
     const String<unsigned char>& sourceUrl = *source->url;
-    if (sourceUrl.chars == nullptr || sourceUrl.length == 0 || !hasSubExtension(sourceUrl.view())) {
+    if (sourceUrl.chars == nullptr || sourceUrl.length == 0 || !hasOpenableExtension(sourceUrl.view())) {
       return kStatusFailure;
     }
     String<unsigned char> path;
@@ -147,7 +139,7 @@ Status SUBContainer::open(SourceDescriptor* source) {
 
 std::int32_t SUBContainer::lookupMimeType(String<unsigned char>& mimeType) {
   const auto found = mimeTypes.find(mimeType);
-  return found == mimeTypes.end() ? -1 : found->second;
+  return found == mimeTypes.end() ? kMimeTypeNotTaken : found->second;
 }
 
 std::uint32_t SUBContainer::getMimeTypeCount() { return static_cast<std::uint32_t>(mimeTypes.size()); }
@@ -165,7 +157,8 @@ std::int32_t SUBContainer::getMimeTypePriority(std::uint32_t index) {
 }
 
 char* SUBContainer::getFormatCode(char* code) {
-  std::memcpy(code, "UTF8", 5);
+  std::memcpy(code, kFormatCodeUtf8.data(), kFormatCodeUtf8.size());
+  code[kFormatCodeUtf8.size()] = '\0';
   return code;
 }
 

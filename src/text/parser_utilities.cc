@@ -11,6 +11,7 @@
 #include "framework/setting.h"
 #include "log/log_statements.h"
 #include "platform/file_reader.h"
+#include "plugin/wire_values.h"
 #include "text/charset_detector.h"
 #include "text/encoding.h"
 #include "text/ucsdet_library.h"
@@ -20,12 +21,12 @@ namespace Kelvo {
 
 namespace {
 
-// The owner's answer to a "CodePage" question; a null owner answers nothing.
-SettingValue askCodePage(ContainerOwner* owner, const char* name) {
-  SettingValue value{};  // type 0: not given
+// The owner's answer to a code-page question; a null owner answers nothing.
+SettingValue askCodePage(ContainerOwner* owner, const SettingName& question) {
+  SettingValue value{};
+  value.type = kSettingNotGiven;
   if (owner == nullptr) return value;
-  Setting setting(kSettingKindValue, String<char>("CodePage", StandardAllocator<char>::instance()),
-                  String<char>(name, StandardAllocator<char>::instance()));
+  Setting setting(kSettingKindValue, String<char>::fromView(question.group), String<char>::fromView(question.name));
   owner->getSetting(setting, &value);
   return value;
 }
@@ -38,7 +39,7 @@ SettingValue askCodePage(ContainerOwner* owner, const char* name) {
 String<char> chooseEncoding(ContainerOwner* owner, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t* skip,
                             bool* markDecoded) {
   String<char> name;
-  const SettingValue overrideEmbedded = askCodePage(owner, "OverrideEmbedded");
+  const SettingValue overrideEmbedded = askCodePage(owner, kSettingOverrideEmbedded);
   if (overrideEmbedded.type == kSettingTypeBoolean && overrideEmbedded.payload.boolean == 0) {
     const std::uint32_t signature = detectSignature(bytes, count, name);
     if (signature != 0) {
@@ -47,7 +48,7 @@ String<char> chooseEncoding(ContainerOwner* owner, const std::uint8_t* bytes, st
       return name;
     }
   }
-  const SettingValue codePage = askCodePage(owner, "Name");
+  const SettingValue codePage = askCodePage(owner, kSettingCodePageName);
   if (codePage.type == kSettingTypeString && codePage.payload.text != nullptr) name.assign(*codePage.payload.text);
   return name;
 }
@@ -144,10 +145,10 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
 
   const std::uint64_t wanted = length == kWholeFile ? file.size() : static_cast<std::uint64_t>(length);
   // The bytes are read into a block of the caller's allocator, so that a text
-  // that needs no decoding is handed over without a copy. A file of 2 GiB or
-  // more does not fit the signed 32-bit length.
+  // that needs no decoding is handed over without a copy. A larger file does
+  // not fit the signed 32-bit length.
   String<unsigned char> bytes(static_cast<const unsigned char*>(nullptr), text->allocator);
-  if (wanted <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (wanted <= kLargestSourceBytes) {
     try {
       bytes.takeOver(text->allocator->allocate(static_cast<std::uint32_t>(wanted) + 1),
                      static_cast<std::uint32_t>(wanted));

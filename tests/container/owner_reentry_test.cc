@@ -25,6 +25,7 @@
 #include "framework/media_buffer.h"
 #include "loaded_module.h"
 #include "plugin/plugin.h"
+#include "plugin/wire_values.h"
 #include "temp_files.h"
 #include "test_host.h"
 
@@ -70,7 +71,7 @@ class ReentrantOwner final : public ContainerOwner {
     return buildResult(result, [this] { return String<char>::fromView(preferredLanguage); });
   }
   void getSetting(Setting& /*setting*/, SettingValue* value) override {
-    value->type = 0;
+    value->type = kSettingNotGiven;
     reenter(Callback::kSetting);
   }
   void streamAdded(StreamInterface* stream) override {

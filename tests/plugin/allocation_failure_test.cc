@@ -27,6 +27,7 @@
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "plugin/plugin.h"
+#include "plugin/wire_values.h"
 #include "refused_allocation.h"
 #include "temp_files.h"
 
@@ -100,7 +101,7 @@ class SweepHost final : public PluginHost {
  public:
   bool isFormatSupported(String<char>& format) override {
     const HostSide host;
-    return format.equals("UTF8");
+    return format.view() == kFormatCodeUtf8;
   }
   void pluginDestroying(Plugin* /*plugin*/) override { ++destroying; }
   void pluginDestroyed(Plugin* /*plugin*/) override { ++destroyed; }
@@ -117,11 +118,11 @@ class SweepOwner final : public ContainerOwner {
   }
   void getSetting(Setting& setting, SettingValue* value) override {
     const HostSide host;
-    value->type = 0;
-    if (setting.group.equals("CodePage") && setting.name.equals("OverrideEmbedded")) {
+    value->type = kSettingNotGiven;
+    if (kSettingOverrideEmbedded.matches(setting.group.view(), setting.name.view())) {
       value->type = kSettingTypeBoolean;
       value->payload.boolean = 0;
-    } else if (setting.group.equals("CodePage") && setting.name.equals("Name") && codePage.length != 0) {
+    } else if (kSettingCodePageName.matches(setting.group.view(), setting.name.view()) && codePage.length != 0) {
       value->type = kSettingTypeString;
       value->payload.text = &codePage;
     }

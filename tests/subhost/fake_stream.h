@@ -1,6 +1,6 @@
 // A stream for testing the host's reading loop without the plug-in: it reads
-// its entries as the overlay stream does (an entry is due 500 ms before its
-// start, times compared unsigned), and can be told to answer outside that
+// its entries as the overlay stream does (an entry is due kChunkLeadMs before
+// its start, times compared unsigned), and can be told to answer outside that
 // contract. Its chunks are real MediaChunks; it counts the ones given back.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "plugin/status.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo::testing {
 
@@ -37,7 +38,9 @@ class FakeStream : public StreamInterface {
   };
 
   // Requires: `sorted` in ascending unsigned order of start.
-  explicit FakeStream(std::vector<Entry> sorted) : StreamInterface(1, 2, 0), entries(std::move(sorted)) { rate = 1000; }
+  explicit FakeStream(std::vector<Entry> sorted) : StreamInterface(1, 2, 0), entries(std::move(sorted)) {
+    rate = kForwardRate;
+  }
   // Virtual for the test's own subclasses; its slots come after every slot
   // of the stream table, so the table the host calls is unchanged.
   virtual ~FakeStream() = default;
@@ -48,7 +51,7 @@ class FakeStream : public StreamInterface {
   bool getStreamInfo(String<unsigned char>*, String<char>*, String<char>*, std::uint32_t) override { return false; }
   StreamFormat* getStreamFormat() override { return &format; }
   ImageProperties* getProperties() override { return &properties; }
-  std::uint32_t getStreamType() override { return 320; }
+  std::uint32_t getStreamType() override { return kOverlayStreamType; }
   Status setClock(MediaClock* given) override {
     if (clockAnswer != kStatusOk) return clockAnswer;
     clock = given;
@@ -103,7 +106,7 @@ class FakeStream : public StreamInterface {
     }
     if (rate == 0 || position < 0 || position >= static_cast<std::int32_t>(entries.size())) return kStatusOk;
     const Entry& entry = entries[position];
-    if (static_cast<std::uint32_t>(now) + 500 < entry.start) return kStatusNotYet;
+    if (static_cast<std::uint32_t>(now) + kChunkLeadMs < entry.start) return kStatusNotYet;
     *chunk = make(entry);
     position += rate > 0 ? 1 : -1;
     mediaTimesAtDelivery.push_back(now);

@@ -14,6 +14,7 @@
 
 #include "framework/portable_string.h"
 #include "plugin/host_interfaces.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo::testing {
 
@@ -31,12 +32,12 @@ class FakePluginHost final : public PluginHost {
   std::vector<std::pair<std::string, Plugin*>> events;
 };
 
-// Answers settings from a table keyed "Group/Name"; anything else gets a type
-// tag the plug-in does not use.
+// Answers settings from a table keyed "Group/Name"; anything else gets
+// kSettingNotGiven.
 class FakeOwner final : public ContainerOwner {
  public:
   struct Answer {
-    std::uint8_t type = 0;
+    std::uint8_t type = kSettingNotGiven;
     bool boolean = false;
     std::int32_t first = 0;
     std::int32_t second = 0;
@@ -57,7 +58,7 @@ class FakeOwner final : public ContainerOwner {
     kindsAsked.push_back(setting.kind);
     const auto found = answers.find(key);
     if (found == answers.end()) {
-      value->type = 0;
+      value->type = kSettingNotGiven;
       return;
     }
     value->type = found->second.type;
@@ -102,6 +103,15 @@ class FakeOwner final : public ContainerOwner {
     answer.first = first;
     answer.second = second;
     answers[key] = answer;
+  }
+  // The same for one of the settings the plug-in asks for.
+  void setBoolean(const SettingName& setting, bool value) { setBoolean(keyOf(setting), value); }
+  void setText(const SettingName& setting, std::string value) { setText(keyOf(setting), std::move(value)); }
+  void setRatio(const SettingName& setting, std::int32_t first, std::int32_t second) {
+    setRatio(keyOf(setting), first, second);
+  }
+  static std::string keyOf(const SettingName& setting) {
+    return std::string(setting.group) + "/" + std::string(setting.name);
   }
 
   std::uint64_t nextIdentifier = 100;

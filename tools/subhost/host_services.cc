@@ -23,7 +23,9 @@ HostServices::HostServices(HostSettings hostSettings) : settings(std::move(hostS
 
 HostServices::~HostServices() = default;
 
-bool HostServices::isFormatSupported(String<char>& format) { return settings.utf8Supported && format.equals("UTF8"); }
+bool HostServices::isFormatSupported(String<char>& format) {
+  return settings.utf8Supported && format.view() == kFormatCodeUtf8;
+}
 
 void HostServices::pluginDestroying(Plugin* /*plugin*/) {}
 
@@ -40,13 +42,13 @@ void HostServices::getSetting(Setting& setting, SettingValue* value) {
   value->type = kSettingNotGiven;
   const std::string_view group = setting.group.view();
   const std::string_view name = setting.name.view();
-  if (group == "CodePage" && name == "OverrideEmbedded") {
+  if (kSettingOverrideEmbedded.matches(group, name)) {
     value->type = kSettingTypeBoolean;
     value->payload.boolean = settings.overrideEmbedded ? 1 : 0;
-  } else if (group == "CodePage" && name == "Name" && settings.codepage) {
+  } else if (kSettingCodePageName.matches(group, name) && settings.codepage) {
     value->type = kSettingTypeString;
     value->payload.text = &codepageName;
-  } else if (group == "FrameRate" && name == "Ratio" && settings.frameRate) {
+  } else if (kSettingFrameRatio.matches(group, name) && settings.frameRate) {
     // The plug-in wants the duration of a frame: the rate's fraction upside down.
     value->type = kSettingTypeRatio;
     value->payload.ratio.first = settings.frameRate->denominator;

@@ -18,19 +18,17 @@
 #include "options.h"
 #include "plugin/host_interfaces.h"
 #include "plugin/status.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo::subhost {
 
-// The type tag of a setting the host does not give; the plug-in uses no such tag.
-inline constexpr std::uint8_t kSettingNotGiven = 0;
-
 // What the host tells the plug-in.
 struct HostSettings {
-  std::optional<std::string> codepage;  // "CodePage"/"Name"
-  bool overrideEmbedded = false;        // "CodePage"/"OverrideEmbedded"
-  std::optional<FrameRate> frameRate;   // "FrameRate"/"Ratio", as a frame duration
+  std::optional<std::string> codepage;  // kSettingCodePageName
+  bool overrideEmbedded = false;        // kSettingOverrideEmbedded
+  std::optional<FrameRate> frameRate;   // kSettingFrameRatio, as a frame duration
   std::string preferredLanguage;        // CODE or CODE-REGION, or empty
-  bool utf8Supported = true;            // the answer to isFormatSupported("UTF8")
+  bool utf8Supported = true;            // the answer to isFormatSupported(kFormatCodeUtf8)
 };
 
 // The language of a POSIX locale name as CODE or CODE-REGION: "de_AT.UTF-8@euro"
@@ -44,8 +42,8 @@ class HostServices final : public PluginHost, public ContainerOwner {
   HostServices& operator=(const HostServices&) = delete;
   ~HostServices();
 
-  // PluginHost: true for "UTF8" unless the settings say otherwise, false for
-  // any other format.
+  // PluginHost: true for kFormatCodeUtf8 unless the settings say otherwise,
+  // false for any other format.
   bool isFormatSupported(String<char>& format) override;
   void pluginDestroying(Plugin* plugin) override;
   void pluginDestroyed(Plugin* plugin) override;
@@ -53,8 +51,8 @@ class HostServices final : public PluginHost, public ContainerOwner {
   // ContainerOwner: identifiers count up from 1.
   std::uint64_t newIdentifier() override;
   String<char>* getPreferredLanguageInto(String<char>* result) override;
-  // "CodePage"/"OverrideEmbedded" as a boolean; "CodePage"/"Name" as a string
-  // when a code page is set; "FrameRate"/"Ratio" as the frame duration
+  // kSettingOverrideEmbedded as a boolean; kSettingCodePageName as a string
+  // when a code page is set; kSettingFrameRatio as the frame duration
   // (denominator, numerator) of the frame rate when one is set; anything else
   // as kSettingNotGiven.
   void getSetting(Setting& setting, SettingValue* value) override;
@@ -82,7 +80,7 @@ class HostServices final : public PluginHost, public ContainerOwner {
 
  private:
   HostSettings settings;
-  String<char> codepageName;  // the "CodePage"/"Name" answer, valid while this object lives
+  String<char> codepageName;  // the kSettingCodePageName answer, valid while this object lives
   std::uint64_t lastIdentifier = 0;
   std::vector<StreamInterface*> announced;
   // Room that needs no allocation; more streams lost than this leak.

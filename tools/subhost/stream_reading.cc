@@ -9,11 +9,10 @@ namespace Kelvo::subhost {
 
 namespace {
 
-// A stream hands out an entry from this long before its start.
-constexpr std::int64_t kLeadTime = 500;
+// The stream's lead, widened so that media times plus it cannot wrap.
+constexpr std::int64_t kLeadTime = kChunkLeadMs;
 constexpr std::uint32_t kEndOfStream = 0xFFFFFFFFu;
-constexpr std::int32_t kBackward = -1000;
-static_assert(kLatestReachableStart == kLatestMediaTime + kLeadTime);
+constexpr std::int32_t kBackward = -kForwardRate;
 
 std::string statusText(Status status) {
   char text[16];

@@ -14,6 +14,7 @@
 #include "container/stream_interface.h"
 #include "framework/media_buffer.h"
 #include "media_clocks.h"
+#include "plugin/wire_values.h"
 
 namespace Kelvo::subhost {
 
@@ -34,7 +35,7 @@ ChunkRecord copyChunk(MediaChunk& chunk);
 // forwards every entry that ends at or after `from`, reading backwards every
 // entry that starts at or before it.
 struct ReadPlan {
-  // Read backwards: setRate(-1000) first, then seek to just after `from` or,
+  // Read backwards: setRate(-kForwardRate) first, then seek to just after `from` or,
   // without it, to 4294967295 (the end).
   bool reverse = false;
   // Milliseconds.
@@ -59,9 +60,9 @@ struct ReadOutcome {
 };
 
 // The latest start a stream hands out on a media clock: it hands out an
-// entry from 500 ms before its start, comparing unsigned times, so an entry
-// that starts after this (a negative start among them) is never due.
-inline constexpr std::uint32_t kLatestReachableStart = 2147484147u;
+// entry from kChunkLeadMs before its start, comparing unsigned times, so an
+// entry that starts after this (a negative start among them) is never due.
+inline constexpr std::uint32_t kLatestReachableStart = static_cast<std::uint32_t>(kLatestMediaTime) + kChunkLeadMs;
 
 // What a reading that ended with beyondClock says: how many start times lie
 // where no media clock reaches, and that their entries were not read.

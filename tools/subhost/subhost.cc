@@ -4,12 +4,10 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "exit_status.h"
@@ -20,6 +18,7 @@
 #include "platform/host_process.h"
 #include "play_screen.h"
 #include "plugin/status.h"
+#include "plugin/wire_values.h"
 #include "plugin_session.h"
 #include "progress.h"
 #include "standard_output.h"
@@ -98,16 +97,13 @@ std::string fileProblem(const std::filesystem::path& path) {
   return std::string();
 }
 
-// Whether the plug-in opens sources named `url` at all: their names end in
-// ".sub" or ".txt", in lower case.
-bool hasOpenableName(std::string_view url) {
-  const std::size_t dot = url.rfind('.');
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : url.substr(dot);
-  return extension == ".sub" || extension == ".txt";
-}
-
+// The messages below name the plug-in's rules on sources in words.
+static_assert(hasOpenableExtension("a.sub") && hasOpenableExtension("a.txt") && !hasOpenableExtension("a.SUB"));
 constexpr const char* kUnopenableName = "the plug-in opens only names that end in \".sub\" or \".txt\" (lower case)";
+static_assert(kProbeWindowBytes == 1024);
 constexpr const char* kNoTimeLine = "no SUB time line in its first kilobyte";
+static_assert(kLargestSourceBytes == 2u * 1024 * 1024 * 1024 - 1);
+constexpr const char* kTooLarge = "too large: the plug-in reads files under 2 GiB";
 // For a URL that names no local file, which the host cannot look into.
 constexpr const char* kRefused = "the plug-in refused the source";
 
@@ -159,12 +155,10 @@ std::string refusal(const Run& run, const std::string& file, const std::string& 
   if (!path) return kRefused;
   const std::string problem = fileProblem(*path);
   if (!problem.empty()) return problem;
-  if (!hasOpenableName(url)) return kUnopenableName;
+  if (!hasOpenableExtension(url)) return kUnopenableName;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(*path, error);
-  if (!error && size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max())) {
-    return "too large: the plug-in reads files under 2 GiB";
-  }
+  if (!error && size > kLargestSourceBytes) return kTooLarge;
   const std::optional<std::string>& codepage = run.options.codepage;
   if (run.options.overrideEmbedded && opensWith(run, url, codepage)) {
     const std::string how = codepage ? "as " + *codepage + " in place of its byte-order mark"
@@ -205,7 +199,7 @@ int runProbe(const Options& options, PluginSession& session, const Console& cons
     const bool taken = session.probe(url, missing);
     if (taken) {
       console.out << file << ": SUB subtitles";
-      if (!hasOpenableName(url)) console.out << ", but " << kUnopenableName;
+      if (!hasOpenableExtension(url)) console.out << ", but " << kUnopenableName;
       console.out << "\n";
       continue;
     }

@@ -72,7 +72,7 @@ class StreamInterface {
   virtual StreamFormat* getStreamFormat() = 0;
   // The stream's own record; valid as long as the stream.
   virtual ImageProperties* getProperties() = 0;
-  // The kind of stream (the overlay stream's is a fixed wire value).
+  // The kind of stream (the overlay stream's is kOverlayStreamType, wire_values.h).
   virtual std::uint32_t getStreamType() = 0;
   // The tag given at construction; meaning unknown: what hosts expect.
   virtual std::uint32_t getStreamTag();

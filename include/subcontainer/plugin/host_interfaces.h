@@ -37,7 +37,7 @@ class StreamInterface;
 // The engine that loaded the plug-in; given to _getPlugin.
 class PluginHost {
  public:
-  // Whether the host can take stream data in the named format ("UTF8").
+  // Whether the host can take stream data in the named format (kFormatCodeUtf8).
   virtual bool isFormatSupported(String<char>& format) = 0;
   // Called just before the plug-in object is deleted.
   // Requires: the host does not release the plug-in object again from here.
@@ -118,8 +118,8 @@ static_assert(sizeof(SourceDescriptor) == 2 * sizeof(void*));
 // The format of a stream's data: an 8-byte zero-padded code and three integers.
 struct StreamFormat {
   char code[8];
-  std::uint32_t recordSize;  // 20
-  std::uint32_t unitSize;    // 4
+  std::uint32_t recordSize;  // kStreamFormatRecordSize
+  std::uint32_t unitSize;    // kStreamFormatUnitSize
   std::uint32_t flags;       // 0
 };
 static_assert(offsetof(StreamFormat, code) == 0);

@@ -14,6 +14,7 @@
 #include <subcontainer/kelvo_logging.h>
 #include <subcontainer/plugin/host_interfaces.h>
 #include <subcontainer/plugin/plugin.h>
+#include <subcontainer/plugin/wire_values.h>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -31,7 +32,7 @@ class Clock final : public Kelvo::MediaClock {
 
 class Host final : public Kelvo::PluginHost, public Kelvo::ContainerOwner {
  public:
-  bool isFormatSupported(Kelvo::String<char>& format) override { return format.equals("UTF8"); }
+  bool isFormatSupported(Kelvo::String<char>& format) override { return format.view() == Kelvo::kFormatCodeUtf8; }
   void pluginDestroying(Kelvo::Plugin*) override {}
   void pluginDestroyed(Kelvo::Plugin*) override { destroyed = true; }
 
@@ -39,7 +40,7 @@ class Host final : public Kelvo::PluginHost, public Kelvo::ContainerOwner {
   Kelvo::String<char>* getPreferredLanguageInto(Kelvo::String<char>* result) override {
     return Kelvo::buildResult(result, [] { return Kelvo::String<char>::fromView("en"); });
   }
-  void getSetting(Kelvo::Setting&, Kelvo::SettingValue* value) override { value->type = 0; }  // none given
+  void getSetting(Kelvo::Setting&, Kelvo::SettingValue* value) override { value->type = Kelvo::kSettingNotGiven; }
   void streamAdded(Kelvo::StreamInterface* stream) override { streams.push_back(stream); }
   void streamRemoved(std::uint64_t) override {}
   void selectStream(std::uint64_t, std::uint32_t) override {}
