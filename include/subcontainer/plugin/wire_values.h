@@ -21,8 +21,8 @@ inline constexpr std::int32_t kOverlayPictureWidth = 640;
 inline constexpr std::int32_t kOverlayPictureHeight = 480;
 // readStream hands out an entry at the earliest this many milliseconds before its start, by the host's clock.
 inline constexpr std::uint32_t kChunkLeadMs = 500;
-// The rate a stream starts at, forwards (at a negative rate it reads backwards, at 0 not at all); what its size
-// means: meaning unknown: what hosts expect.
+// The rate a stream starts at: positive reads forwards, negative backwards, 0 not at all; the meaning of its
+// size is unknown: what hosts expect.
 inline constexpr std::int32_t kForwardRate = 1000;
 
 // ---- The stream format
