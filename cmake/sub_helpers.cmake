@@ -91,11 +91,15 @@ target_compile_definitions(sub_test_export INTERFACE "SUB_TEST_EXPORT=${SUB_EXPO
 # sub_add_test(name SOURCES a.cc b.cc [LIBS x y] [LABELS l ...] [NO_SUBCORE])
 # A GoogleTest program linked with subcore, registered with CTest one entry per
 # test, each carrying LABELS. NO_SUBCORE leaves subcore out: tests of the
-# reference host, which reaches the plug-in only through the loaded module.
+# reference host, which reaches the plug-in only through the loaded module
+# and, like any host, calls the boundary classes without their type
+# information (SUB_NO_VPTR_CHECK).
 function(sub_add_test name)
   cmake_parse_arguments(ARG "NO_SUBCORE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(NOT ARG_NO_SUBCORE)
+  if(ARG_NO_SUBCORE)
+    set_target_properties(${name} PROPERTIES SUB_NO_VPTR_CHECK ON)
+  else()
     target_link_libraries(${name} PRIVATE subcore)
   endif()
   target_link_libraries(${name} PRIVATE sub_flags GTest::gtest GTest::gtest_main GTest::gmock ${ARG_LIBS})
