@@ -28,6 +28,7 @@ class RecordingStream final : public testing::FakeStream {
  public:
   using FakeStream::FakeStream;
   ~RecordingStream() override { note("stream-deleted"); }
+  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 };
 
 class FakeContainer final : public Plugin, public ContainerInterface {

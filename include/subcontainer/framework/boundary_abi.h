@@ -38,16 +38,15 @@ void* destructObject(Self* self, std::uint32_t flags, Destroy&& destroy) noexcep
 // The whole body of every destruct slot, which names no class:
 //   void* X::destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
 // It destroys the object as the class whose slot it is written in, so a body
-// copied into a subclass destroys that subclass. A subclass must write its own
-// slot (unless the class has a virtual destructor): one that inherits its
-// base's would destroy only the base, which debug builds stop at. The lambda
-// sits in the member, so it may call a protected destructor.
-#define SUB_DESTRUCT_THIS(flags)                                                     \
-  ::Kelvo::destructObject(this, (flags), [](auto* self) {                            \
-    using Self = std::remove_pointer_t<decltype(self)>;                              \
-    assert((std::has_virtual_destructor_v<Self> || typeid(*self) == typeid(Self)) && \
-           "a subclass without its own destruct slot");                              \
-    self->~Self();                                                                   \
+// copied into a subclass destroys that subclass. Every subclass writes its own
+// slot: one that inherits its base's would destroy only the base, which debug
+// builds stop at. The lambda sits in the member, so it may call a protected
+// destructor.
+#define SUB_DESTRUCT_THIS(flags)                                                         \
+  ::Kelvo::destructObject(this, (flags), [](auto* self) {                                \
+    using Self = std::remove_pointer_t<decltype(self)>;                                  \
+    assert(typeid(*self) == typeid(Self) && "a subclass without its own destruct slot"); \
+    self->Self::~Self();                                                                 \
   })
 
 // Destroys and frees a boundary object made with new; null is ignored.
