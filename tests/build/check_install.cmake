@@ -74,9 +74,7 @@ file(READ "${WORK_DIR}/package_files.txt" files)
 if(NOT files STREQUAL "${module}\n${module}\n${logging}\n")
   message(FATAL_ERROR "the package names other files than the installed module (twice) and logging library:\n${files}")
 endif()
-run(${emulator} "${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}" "${EXAMPLE_URL}")
-string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
-if(NOT output STREQUAL "${module}\n1500 0\nlogging off\n3 chunks read and disposed of\n")
-  message(FATAL_ERROR "the package names another module, or the host could not read the example: ${output}")
-endif()
+# The installed module by its exact path, as a pattern.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" module_pattern "${module}")
+expect_example_read("${WORK_DIR}/tiny_host${EXECUTABLE_SUFFIX}" "${module_pattern}" "${EXAMPLE_URL}" ${emulator})
 expect_hidden_headers("${WORK_DIR}")

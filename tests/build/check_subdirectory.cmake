@@ -38,11 +38,7 @@ endif()
 run(${configure} -B "${WORK_DIR}")
 run(${CMAKE_COMMAND} --build "${WORK_DIR}" --parallel 2 --target embedding_host)
 
-run(${emulator} "${WORK_DIR}/embedding_host${EXECUTABLE_SUFFIX}" "${EXAMPLE_URL}")
-string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
-if(NOT output MATCHES "^[^\n]*/${MODULE_FILE}\n1500 0\nlogging off\n3 chunks read and disposed of\n$")
-  message(FATAL_ERROR "the host could not read the example through the module it was built with: ${output}")
-endif()
+expect_example_read("${WORK_DIR}/embedding_host${EXECUTABLE_SUFFIX}" "[^\n]*/${MODULE_FILE}" "${EXAMPLE_URL}" ${emulator})
 expect_hidden_headers("${WORK_DIR}")
 
 run(${CTEST} --test-dir "${WORK_DIR}" -N)

@@ -23,3 +23,15 @@ function(expect_hidden_headers build_dir)
     endif()
   endforeach()
 endfunction()
+
+# expect_example_read(PROGRAM MODULE_PATTERN URL [EMULATOR...]): runs the
+# tiny host built against the package over the example at URL and fails
+# unless it names a module matching MODULE_PATTERN (a regular expression for
+# the whole first line) and read the example's three chunks through it.
+function(expect_example_read program module_pattern url)
+  run(${ARGN} "${program}" "${url}")
+  string(REPLACE "\r\n" "\n" output "${output}")  # a Windows program's text output
+  if(NOT output MATCHES "^${module_pattern}\n1500 0\nlogging off\n3 chunks read and disposed of\n$")
+    message(FATAL_ERROR "the host could not read the example through the module the package names: ${output}")
+  endif()
+endfunction()

@@ -22,11 +22,7 @@
 // no lock; probe may run while another thread uses the container. attach and
 // getPresentations write the owner link and identifiers without a lock.
 //
-// Adding an operation: a host counts the slots, so an operation goes where
-// the host's table has it, never elsewhere. With it change the slot list
-// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
-// the table (tests/conformance/conformance_host.cc); the build's slot tests
-// fail until both agree.
+// Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
 
 #include <cstdint>

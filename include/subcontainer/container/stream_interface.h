@@ -19,11 +19,7 @@
 // operations read or write one field without a lock. No stream operation
 // calls the owner.
 //
-// Adding an operation: a host counts the slots, so an operation goes where
-// the host's table has it, never elsewhere. With it change the slot list
-// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
-// the table (tests/conformance/conformance_host.cc); the build's slot tests
-// fail until both agree.
+// Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,12 @@
 //   the natural wrapper beside each slot, built on receiveResult();
 // - a class passed by value travels as a trivially copyable image of its
 //   fields (StringValue), which the receiving operation adopts and frees.
+//
+// Adding an operation: a host counts the slots, so an operation goes where
+// the host's table has it, never elsewhere. With it change the slot list
+// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
+// the table (tests/conformance/conformance_host.cc); the build's slot tests
+// fail until both agree.
 #pragma once
 
 #include <cassert>

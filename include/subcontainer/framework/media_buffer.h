@@ -12,11 +12,7 @@
 // buffer's own recursive lock; dispose() and destruction wait for a thread
 // that holds it.
 //
-// Adding an operation: a host counts the slots, so an operation goes where
-// the host's table has it, never elsewhere. With it change the slot list
-// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
-// the table (tests/conformance/conformance_host.cc); the build's slot tests
-// fail until both agree.
+// Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
 
 #include <cstdint>

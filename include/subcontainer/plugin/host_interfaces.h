@@ -15,11 +15,7 @@
 // without it): they may call back into the container and its streams on the
 // same thread, but must not wait for another thread that uses the container.
 //
-// Adding an operation: a host counts the slots, so an operation goes where
-// the host's table has it, never elsewhere. With it change the slot list
-// (tests/conformance/boundary_slots.inc) and the conformance host's copy of
-// the table (tests/conformance/conformance_host.cc); the build's slot tests
-// fail until both agree.
+// Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
 
 #include <cstddef>
