@@ -60,6 +60,7 @@ void EntryStore::finish() {
     records.swap(sorted);
   }
   entryTimes = std::move(times);
+  holding.store(!records.empty(), std::memory_order_release);
 }
 
 void EntryStore::copyTextAt(std::size_t index, std::uint8_t* out) const {
@@ -77,6 +78,7 @@ void EntryStore::textAt(std::size_t index, std::string& out) const {
 }
 
 void EntryStore::clear() {
+  holding.store(false, std::memory_order_release);
   text.clear();
   std::vector<EntryRecord>().swap(records);
   entryTimes.clear();

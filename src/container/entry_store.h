@@ -7,6 +7,7 @@
 // store; the container's lock guards it, so one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,10 @@ class EntryStore {
 
   std::size_t size() const { return records.size(); }
   bool empty() const { return records.empty(); }
+  // Whether the store holds entries, for a reader that does not hold the
+  // container's lock: true once finish() has run over entries, false again
+  // from the start of clear(). A cleared store never holds entries again.
+  bool holdsEntries() const { return holding.load(std::memory_order_acquire); }
 
   // The entry at `index`: start, duration and end in milliseconds (the end
   // wrapping like the host's 32-bit arithmetic), the length in bytes of its
@@ -98,6 +103,7 @@ class EntryStore {
   std::string closing;
   std::vector<EntryRecord> records;
   EntryTimes entryTimes;
+  std::atomic<bool> holding{false};
 };
 
 }  // namespace Kelvo

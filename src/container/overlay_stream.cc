@@ -185,9 +185,15 @@ std::uint32_t SubtitleContainer::OverlayStream::getCurrentTime() { return curren
 
 bool SubtitleContainer::OverlayStream::setRate(std::int32_t newRate) {
   if (newRate == rate.load()) return true;
+  // A stream without entries (one its container has closed) has nothing to
+  // re-seek: the rate is stored without waiting for the container's lock.
+  if (!entries->holdsEntries()) {
+    rate = newRate;
+    return true;
+  }
   return guarded(false, [&] {
-    // A change re-seeks, which takes the lock anyway; it is taken here already
-    // so that the entry looked at cannot be released by a concurrent closeStreams.
+    // The re-seek takes the lock anyway; it is taken here already so that the
+    // entry looked at cannot be released by a concurrent closeStreams.
     const std::lock_guard<std::recursive_mutex> guard(container->mutex);
     const EntryStore& store = *entries;
     if (!store.empty()) {

@@ -43,11 +43,11 @@ bool StreamInterface::setValueA(std::uint32_t value) {
   return true;
 }
 
-std::uint32_t StreamInterface::getValueA() { return valueA; }
+std::uint32_t StreamInterface::getValueA() { return valueA.load(); }
 
 void StreamInterface::setValueB(std::uint32_t value) { valueB = value; }
 
-std::uint32_t StreamInterface::getValueB() { return valueB; }
+std::uint32_t StreamInterface::getValueB() { return valueB.load(); }
 
 bool StreamInterface::queryContainerOption(std::uint32_t /*option*/) { return false; }
 

@@ -35,7 +35,19 @@ SubtitleContainer::~SubtitleContainer() {
 }
 
 String<unsigned char>* SubtitleContainer::getUrlInto(String<unsigned char>* result) {
-  return buildResult(result, [&] { return String<unsigned char>(url); });
+  return buildResult(result, [&] { return copyOfUrl(); });
+}
+
+String<unsigned char> SubtitleContainer::copyOfUrl() {
+  const std::lock_guard<std::mutex> guard(urlLock);
+  return String<unsigned char>(url);
+}
+
+void SubtitleContainer::recordUrl(String<unsigned char>& opened) {
+  String<unsigned char> previous;  // freed after the lock is dropped
+  const std::lock_guard<std::mutex> guard(urlLock);
+  previous.takeOver(url);
+  url.takeOver(opened);
 }
 
 std::uint32_t SubtitleContainer::containerReserved() { return 0; }
@@ -145,9 +157,9 @@ Status SubtitleContainer::closeStreams(bool skip) {
 Status SubtitleContainer::getSourceSize(std::uint64_t* size) {
   return guarded(kStatusFailure, [&] {
     if (size == nullptr) return kStatusFailure;
-    // `url` holds the source URL of the last successful open.
+    // Measured outside the URL's lock, on a copy of the last URL opened.
     String<unsigned char> path;
-    if (urlToPath(url, &path) != kStatusOk) return kStatusFailure;
+    if (urlToPath(copyOfUrl(), &path) != kStatusOk) return kStatusFailure;
     const std::optional<std::uint64_t> measured = sizeOfFile(path);
     if (!measured) return kStatusFailure;
     *size = *measured;

@@ -89,7 +89,13 @@ class SubtitleContainer : public ContainerInterface {
   Status createOverlayStream(const std::shared_ptr<EntryStore>& entries, const String<unsigned char>& name,
                              const String<char>& language, const String<char>& region);
 
-  String<unsigned char> url;
+  // Makes `opened` the URL that getUrl and getSourceSize answer from, taking
+  // its block over; `opened` is left null. Takes only the URL's own lock,
+  // never while calling out, so those two operations, which any thread may
+  // call at any time, never wait for an open in progress.
+  // Requires: `opened` is on the process-wide allocator.
+  void recordUrl(String<unsigned char>& opened);
+
   std::recursive_mutex mutex;
 
  private:
@@ -114,6 +120,13 @@ class SubtitleContainer : public ContainerInterface {
   // and is never dereferenced by the container once the host may have deleted it.
   std::map<std::uint64_t, OverlayStream*> unannounced;
   std::vector<OverlayStream*> unannouncedClosed;
+
+  // A copy of `url`. Throws std::bad_alloc.
+  String<unsigned char> copyOfUrl();
+
+  // The source URL of the last successful open, guarded by `urlLock` alone.
+  String<unsigned char> url;
+  std::mutex urlLock;
 };
 
 }  // namespace Kelvo

@@ -130,9 +130,9 @@ Status SUBContainer::open(SourceDescriptor* source) {
     }
     const String<char> none = String<char>::fromView("");
     // Copied before the stream exists: once it does, nothing may fail.
-    String<unsigned char> openedUrl(sourceUrl, url.allocator);
+    String<unsigned char> openedUrl(sourceUrl);
     if (createOverlayStream(entries, streamNameOf(sourceUrl), none, none) != kStatusOk) return kStatusFailure;
-    url.takeOver(openedUrl);
+    recordUrl(openedUrl);
     return kStatusOk;
   });
 }

@@ -119,8 +119,8 @@ class StreamInterface {
   bool stateFlag = false;
   // Read and written by any host thread without a lock: its sign is the reading direction.
   std::atomic<std::int32_t> rate{0};
-  std::uint32_t valueA = 0;
-  std::uint32_t valueB = 0;  // host-owned storage; starts at 0 here
+  std::atomic<std::uint32_t> valueA{0};  // host-owned storage, set and read by any thread
+  std::atomic<std::uint32_t> valueB{0};  // the same; starts at 0 here
   std::uint32_t valuePair[2] = {0, 0};
   std::recursive_mutex lock;  // guards linkedStreams only
   std::map<std::uint64_t, LinkedStream> linkedStreams;
