@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "plugin/wire_values.h"
 #include "sub_generator.h"
 #include "test_host.h"
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::bench {
 

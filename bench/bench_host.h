@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "container/container_interface.h"
-#include "container/stream_interface.h"
-#include "framework/media_buffer.h"
-#include "plugin/plugin.h"
 #include "test_host.h"
+#include <subcontainer/container/container_interface.h>
+#include <subcontainer/container/stream_interface.h>
+#include <subcontainer/framework/media_buffer.h>
+#include <subcontainer/plugin/plugin.h>
 
 namespace Kelvo::bench {
 
@@ -26,11 +26,9 @@ inline std::string fileUrl(const std::string& path) { return "file://" + path; }
 // and, as the host, the streams announced to it.
 class HostRig {
  public:
-  using GetPluginFn = int (*)(PluginHost*, Plugin**);
-
   // Creates the plug-in object through `getPlugin` (the module's export, or
   // an in-process equivalent) and queries its container interface.
-  explicit HostRig(GetPluginFn getPlugin) {
+  explicit HostRig(GetPluginFunction* getPlugin) {
     getPlugin(&host, &plugin);
     String<char> id = String<char>::fromView(kContainerInterfaceName);
     void* found = nullptr;

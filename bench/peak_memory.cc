@@ -23,7 +23,7 @@
 #include "bench_files.h"
 #include "bench_host.h"
 #include "platform/dynamic_library.h"
-#include "plugin/wire_values.h"
+#include <subcontainer/plugin/wire_values.h>
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   Kelvo::platform::DynamicLibrary module = Kelvo::platform::DynamicLibrary::load(modulePath);
   const auto getPlugin =
-      module.loaded() ? reinterpret_cast<Kelvo::bench::HostRig::GetPluginFn>(module.find("_getPlugin")) : nullptr;
+      module.loaded() ? reinterpret_cast<Kelvo::GetPluginFunction*>(module.find(Kelvo::kGetPluginName)) : nullptr;
   if (getPlugin == nullptr) {
     std::fprintf(stderr, "cannot load %s\n", modulePath);
     return 1;

@@ -46,7 +46,7 @@ long residentKiB() {
 bool cycle(const char* modulePath, const std::string& path) {
   Kelvo::platform::DynamicLibrary module = Kelvo::platform::DynamicLibrary::load(modulePath);
   const auto getPlugin =
-      module.loaded() ? reinterpret_cast<Kelvo::bench::HostRig::GetPluginFn>(module.find("_getPlugin")) : nullptr;
+      module.loaded() ? reinterpret_cast<Kelvo::GetPluginFunction*>(module.find(Kelvo::kGetPluginName)) : nullptr;
   if (getPlugin == nullptr) return false;
   Kelvo::bench::HostRig rig(getPlugin);
   if (rig.open(path) != Kelvo::kStatusOk) return false;

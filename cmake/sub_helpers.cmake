@@ -1,10 +1,10 @@
 # Shared compiler flags and the one-line helpers for tests, benchmarks and fuzzers.
 
 add_library(sub_flags INTERFACE)
-# Every target of the project's own sees the installed headers both ways: as
-# <subcontainer/plugin/plugin.h>, the way a host and the headers themselves
-# include them, and as "plugin/plugin.h", beside its sources below src/.
-target_include_directories(sub_flags INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/include/subcontainer)
+# Every target of the project's own sees the installed headers as a host
+# does, as <subcontainer/plugin/plugin.h>; its own sources below src/ it
+# includes by their paths there ("demux/overlay_stream.h").
+target_include_directories(sub_flags INTERFACE ${PROJECT_SOURCE_DIR}/include)
 if(MSVC)
   target_compile_options(sub_flags INTERFACE /W4 $<$<BOOL:${SUB_WARNINGS_AS_ERRORS}>:/WX>)
 else()

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/media_buffer.h"
 #include "fuzz_support.h"
 #include "local_objects.h"
-#include "plugin/status.h"
 #include "sub/sub_container.h"
 #include "text/utf_codecs.h"
+#include <subcontainer/framework/media_buffer.h>
+#include <subcontainer/plugin/status.h>
 
 namespace {
 
@@ -113,11 +113,13 @@ class Player {
 
   // Returns true when the stream reported its end.
   bool read(Kelvo::StreamInterface& stream) {
-    Kelvo::testing::LocalChunk unset(nullptr);
-    Kelvo::MediaChunk* chunk = &unset;
+    // An address that no chunk has: readStream must overwrite it.
+    alignas(Kelvo::MediaChunk) static unsigned char notAChunk;
+    Kelvo::MediaChunk* const unset = reinterpret_cast<Kelvo::MediaChunk*>(&notAChunk);
+    Kelvo::MediaChunk* chunk = unset;
     const Kelvo::Status status = stream.readStream(&chunk);
     SUB_FUZZ_CHECK(status == kStatusOk || status == kStatusNotYet);
-    SUB_FUZZ_CHECK(chunk != &unset);
+    SUB_FUZZ_CHECK(chunk != unset);
     if (chunk == nullptr) return status == kStatusOk;
     SUB_FUZZ_CHECK(status == kStatusOk);
     SUB_FUZZ_CHECK(chunk->dataLength <= chunk->bufferSize);

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/wire_values.h"
 #include "test_host.h"
+#include <subcontainer/plugin/wire_values.h>
 
 // Stops the run with a message when an invariant fails; unlike assert it
 // also holds in the optimised fuzzing build.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "plugin/status.h"
 #include "text/url_path.h"
 #include "text/utf_codecs.h"
+#include <subcontainer/plugin/status.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "framework/never_destroyed.h"
+#include "base/never_destroyed.h"
 
 namespace Kelvo {
 

@@ -8,8 +8,8 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "kelvo_logging.h"
 #include "platform/dynamic_library.h"
+#include <subcontainer/kelvo_logging.h>
 
 namespace Kelvo {
 

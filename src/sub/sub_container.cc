@@ -7,23 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "base/boundary_operation.h"
+#include "base/setting_question.h"
 #include "log/log_statements.h"
-#include "plugin/boundary.h"
-#include "plugin/wire_values.h"
 #include "sub/sub_parser.h"
 #include "sub/sub_time_line.h"
 #include "text/file.h"
 #include "text/parser_utilities.h"
 #include "text/text_block_allocator.h"
 #include "text/url_path.h"
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo {
 namespace {
 
 // The owner's kSettingFrameRatio, or the default ratio.
 FrameRatio askFrameRatio(ContainerOwner* owner) {
-  Setting question(kSettingKindValue, String<char>::fromView(kSettingFrameRatio.group),
-                   String<char>::fromView(kSettingFrameRatio.name));
+  SettingQuestion question(kSettingKindValue, String<char>::fromView(kSettingFrameRatio.group),
+                           String<char>::fromView(kSettingFrameRatio.name));
   SettingValue answer{};
   owner->getSetting(question, &answer);
   if (answer.type != kSettingTypeRatio) return kDefaultFrameRatio;
@@ -40,7 +41,7 @@ String<unsigned char> streamNameOf(const String<unsigned char>& url) {
   return String<unsigned char>::fromView(slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1));
 }
 
-SUBContainer::SUBContainer(PluginHost* pluginHost) : Plugin(pluginHost) {
+SUBContainer::SUBContainer(PluginHost* pluginHost) : PluginObject(pluginHost) {
   mimeTypes.emplace(String<unsigned char>::fromView("text/plain"), kMimeTypePriority);
   mimeTypes.emplace(String<unsigned char>::fromView("text/x-sub"), kMimeTypePriority);
 }

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <map>
 
-#include "container/subtitle_parser_template.h"
-#include "framework/portable_string.h"
-#include "plugin/plugin.h"
+#include "demux/subtitle_parser_template.h"
+#include "module/plugin_object.h"
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 
-class SUBContainer final : public Plugin, public SubtitleParserTemplate<SUBContainer> {
+class SUBContainer final : public PluginObject, public SubtitleParserTemplate<SUBContainer> {
  public:
   explicit SUBContainer(PluginHost* pluginHost);
   ~SUBContainer();

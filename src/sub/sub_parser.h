@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "container/entry_store.h"
+#include "demux/entry_store.h"
 
 namespace Kelvo {
 

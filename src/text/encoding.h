@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/portable_string.h"
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 

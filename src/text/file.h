@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "framework/portable_string.h"
 #include "platform/file_handle.h"
-#include "plugin/status.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo {
 

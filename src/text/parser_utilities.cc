@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "framework/setting.h"
+#include "base/setting_question.h"
 #include "log/log_statements.h"
 #include "platform/file_reader.h"
-#include "plugin/wire_values.h"
 #include "text/charset_detector.h"
 #include "text/encoding.h"
 #include "text/ucsdet_library.h"
 #include "text/utf_codecs.h"
+#include <subcontainer/framework/setting.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo {
 
@@ -26,7 +27,8 @@ SettingValue askCodePage(ContainerOwner* owner, const SettingName& question) {
   SettingValue value{};
   value.type = kSettingNotGiven;
   if (owner == nullptr) return value;
-  Setting setting(kSettingKindValue, String<char>::fromView(question.group), String<char>::fromView(question.name));
+  SettingQuestion setting(kSettingKindValue, String<char>::fromView(question.group),
+                          String<char>::fromView(question.name));
   owner->getSetting(setting, &value);
   return value;
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "framework/portable_string.h"
-#include "plugin/host_interfaces.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/host_interfaces.h>
 
 namespace Quarnel {
 class UCSDetLibrary;

@@ -5,8 +5,9 @@
 #include <limits>
 #include <new>
 
-#include "framework/boundary_abi.h"
+#include "base/boundary_operation.h"
 #include "platform/page_memory.h"
+#include <subcontainer/framework/boundary_abi.h>
 
 namespace Kelvo {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/standard_allocator.h"
+#include <subcontainer/framework/standard_allocator.h>
 
 namespace Kelvo {
 

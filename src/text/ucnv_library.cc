@@ -1,6 +1,6 @@
 #include "text/ucnv_library.h"
 
-#include "framework/never_destroyed.h"
+#include "base/never_destroyed.h"
 
 namespace Quarnel {
 

@@ -1,10 +1,14 @@
 // Turning the host's source URL into a local file path.
 #pragma once
 
-#include "framework/portable_string.h"
-#include "plugin/status.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo {
+
+// A URL that cannot become a local path. No operation a host calls answers
+// it: probe, open and getSourceSize turn it into their own failure.
+inline constexpr Status kStatusBadUrl = 0x80800001u;
 
 // Converts the file URL `url` (UTF-8, up to its first zero; a leading
 // byte-order mark is ignored) into a local path in UTF-8 and assigns it to

@@ -10,7 +10,7 @@ file(MAKE_DIRECTORY "${WORK_DIR}")
 set(dump "${WORK_DIR}/boundary_tables.class")
 execute_process(
   COMMAND ${CXX_COMPILER} -std=c++20 -fsyntax-only "-fdump-lang-class=${dump}"
-          -I${SOURCE_DIR}/include -I${SOURCE_DIR}/include/subcontainer ${SOURCE_DIR}/tests/build/boundary_tables.cc
+          -I${SOURCE_DIR}/include ${SOURCE_DIR}/tests/build/boundary_tables.cc
   RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the compiler could not lay out the tables: ${errors}")

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host_answer.h"
 #include "loaded_module.h"
 #include <subcontainer/container/container_interface.h>
 #include <subcontainer/container/stream_interface.h>
@@ -56,13 +57,7 @@ class ContractHost final : public PluginHost, public ContainerOwner {
 
   // ContainerOwner
   std::uint64_t newIdentifier() override { return ++lastIdentifier; }
-  String<char>* getPreferredLanguageInto(String<char>* result) override {
-    try {
-      return new (result) String<char>(String<char>::fromView("en"));
-    } catch (const std::bad_alloc&) {
-      return new (result) String<char>();
-    }
-  }
+  String<char>* getPreferredLanguageInto(String<char>* result) override { return testing::answerString(result, "en"); }
   // Answers no setting; counts the questions, which may come from two threads at once.
   void getSetting(Setting& /*setting*/, SettingValue* value) override {
     ++settingsAsked;

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "kelvo_logging.h"
 #include "platform/dynamic_library.h"
 #include "temp_files.h"
+#include <subcontainer/kelvo_logging.h>
 
 namespace Kelvo::testing {
 namespace {

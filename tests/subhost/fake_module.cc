@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "container/container_interface.h"
 #include "fake_stream.h"
-#include "plugin/plugin.h"
+#include "module/plugin_object.h"
+#include <subcontainer/container/container_interface.h>
 
 #define FAKE_MODULE_API extern "C" SUB_TEST_EXPORT
 
@@ -31,9 +31,9 @@ class RecordingStream final : public testing::FakeStream {
   void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
 };
 
-class FakeContainer final : public Plugin, public ContainerInterface {
+class FakeContainer final : public PluginObject, public ContainerInterface {
  public:
-  FakeContainer(PluginHost* pluginHost, bool noContainer) : Plugin(pluginHost), refuseQuery(noContainer) {}
+  FakeContainer(PluginHost* pluginHost, bool noContainer) : PluginObject(pluginHost), refuseQuery(noContainer) {}
   ~FakeContainer() { note("destroyed"); }
 
   void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
@@ -44,6 +44,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
     *interfaceOut = static_cast<ContainerInterface*>(this);
     return kStatusOk;
   }
+  void attach(ContainerOwner* containerOwner, std::uint64_t) override { owner = containerOwner; }
   bool probe(SourceDescriptor* source, std::uint32_t, std::uint32_t, FormatList*) override {
     note("probe");
     return !names(source, "unknown");
@@ -62,6 +63,8 @@ class FakeContainer final : public Plugin, public ContainerInterface {
   String<unsigned char>* getUrlInto(String<unsigned char>* result) override {
     return buildResult(result, [] { return String<unsigned char>(); });
   }
+  std::uint64_t getContainerId() override { return 0; }
+  Status getValuePair(std::uint32_t*, std::uint32_t*) override { return kStatusOk; }
   std::uint32_t containerReserved() override { return 0; }
   List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) override {
     return buildResult(result, [] {
@@ -107,6 +110,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
     return source->url->view().find(word) != std::string_view::npos;
   }
 
+  ContainerOwner* owner = nullptr;
   std::map<std::uint64_t, RecordingStream*> streams;
   bool refuseQuery;
   bool refuseActivation = false;
@@ -115,7 +119,7 @@ class FakeContainer final : public Plugin, public ContainerInterface {
 
 }  // namespace
 
-FAKE_MODULE_API int _getPlugin(PluginHost* host, Plugin** pluginOut) {
+FAKE_MODULE_API std::int32_t _getPlugin(PluginHost* host, Plugin** pluginOut) {
   const std::string refusal = std::exchange(gRefusal, std::string());
   *pluginOut = refusal == "object" ? nullptr : new FakeContainer(host, refusal == "container");
   return 0;

@@ -1,7 +1,7 @@
 // A stream for testing the host's reading loop without the plug-in: it reads
 // its entries as the overlay stream does (an entry is due kChunkLeadMs before
 // its start, times compared unsigned), and can be told to answer outside that
-// contract. Its chunks are real MediaChunks; it counts the ones given back.
+// contract. Its chunks are the module's own; it counts the ones given back.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "container/stream_interface.h"
-#include "framework/media_buffer.h"
-#include "plugin/status.h"
-#include "plugin/wire_values.h"
+#include "base/boundary_operation.h"
+#include "base/module_chunk.h"
+#include "demux/stream_base.h"
+#include <subcontainer/framework/media_buffer.h>
+#include <subcontainer/plugin/status.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::testing {
 
 class CountingAllocator final : public IBufferAllocator {
  public:
   void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
+  bool accepts(StringValue<unsigned char> value) override {
+    const String<unsigned char> owned = String<unsigned char>::takenFrom(value);
+    return false;
+  }
+  void setOption(std::int32_t value) override { option = value; }
   MediaBuffer* acquire(std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
   void releaseBuffer(MediaBuffer* buffer) override {
     ++released;
@@ -29,7 +36,7 @@ class CountingAllocator final : public IBufferAllocator {
   int released = 0;
 };
 
-class FakeStream : public StreamInterface {
+class FakeStream : public StreamBase {
  public:
   struct Entry {
     std::uint32_t start;
@@ -38,7 +45,7 @@ class FakeStream : public StreamInterface {
   };
 
   // Requires: `sorted` in ascending unsigned order of start.
-  explicit FakeStream(std::vector<Entry> sorted) : StreamInterface(1, 2, 0), entries(std::move(sorted)) {
+  explicit FakeStream(std::vector<Entry> sorted) : StreamBase(1, 2, 0), entries(std::move(sorted)) {
     rate = kForwardRate;
   }
   // Virtual for the test's own subclasses; its slots come after every slot
@@ -137,7 +144,7 @@ class FakeStream : public StreamInterface {
   MediaChunk* make(const Entry& entry) {
     auto* block = new std::uint8_t[entry.text.size()];
     std::memcpy(block, entry.text.data(), entry.text.size());
-    auto* chunk = new MediaChunk(&allocator);
+    auto* chunk = new ModuleChunk(&allocator);
     chunk->setBuffer(block, static_cast<std::uint32_t>(entry.text.size()));
     chunk->dataLength = static_cast<std::uint32_t>(entry.text.size());
     chunk->timestamp = entry.start;

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "framework/setting.h"
+#include "base/setting_question.h"
 
 namespace Kelvo::subhost {
 namespace {
 
 SettingValue ask(HostServices& services, const char* group, const char* name) {
-  Setting setting(kSettingKindValue, String<char>::fromView(group), String<char>::fromView(name));
+  SettingQuestion setting(kSettingKindValue, String<char>::fromView(group), String<char>::fromView(name));
   SettingValue value;
   value.type = 0xEE;  // whatever the plug-in's stack held
   services.getSetting(setting, &value);

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/module_chunk.h"
 #include "fake_stream.h"
-#include "local_objects.h"
 
 namespace Kelvo::subhost {
 namespace {
@@ -264,20 +265,20 @@ TEST(StreamReading, AnEmptyStreamEndsAtOnce) {
 TEST(StreamReading, CopyTakesTheDataLengthOfTheChunk) {
   testing::CountingAllocator allocator;
   auto* block = new std::uint8_t[5]{'h', 'e', 'l', 'l', 'o'};
-  testing::LocalChunk chunk(&allocator);
-  chunk.setBuffer(block, 5);
-  chunk.dataLength = 4;
-  chunk.timestamp = 7;
-  chunk.duration = 9;
-  const ChunkRecord record = copyChunk(chunk);
+  std::unique_ptr<MediaChunk, DeleteObject> chunk(new ModuleChunk(&allocator));
+  chunk->setBuffer(block, 5);
+  chunk->dataLength = 4;
+  chunk->timestamp = 7;
+  chunk->duration = 9;
+  const ChunkRecord record = copyChunk(*chunk);
   EXPECT_EQ(record.text, "hell");
   EXPECT_EQ(record.timestamp, 7u);
   EXPECT_EQ(record.duration, 9u);
   delete[] block;
 
-  testing::LocalChunk empty(&allocator);
-  empty.dataLength = 3;  // no block at all
-  EXPECT_EQ(copyChunk(empty).text, "");
+  std::unique_ptr<MediaChunk, DeleteObject> empty(new ModuleChunk(&allocator));
+  empty->dataLength = 3;  // no block at all
+  EXPECT_EQ(copyChunk(*empty).text, "");
 }
 
 TEST(MediaClocks, SteppingClockStaysInRangeAndNeverGoesBack) {

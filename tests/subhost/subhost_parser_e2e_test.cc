@@ -17,12 +17,12 @@
 #include "corpus.h"
 #include "exit_status.h"
 #include "file_url.h"
-#include "plugin/status.h"
 #include "plugin_session.h"
 #include "stream_reading.h"
 #include "subhost_runner.h"
 #include "temp_files.h"
 #include "terminal_text.h"
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 
-#include "container/entry_store.h"
-#include "container/subtitle_container.h"
-#include "framework/portable_string.h"
-#include "plugin/status.h"
+#include "demux/entry_store.h"
+#include "demux/subtitle_container.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo::testing {
 

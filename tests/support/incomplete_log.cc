@@ -1,5 +1,5 @@
 // A logging library with every entry point but KelvoLog_configure.
-#include "kelvo_logging.h"
+#include <subcontainer/kelvo_logging.h>
 
 extern "C" {
 

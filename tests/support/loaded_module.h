@@ -4,23 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/dynamic_library.h"
-#include "plugin/plugin.h"
+#include <subcontainer/plugin/plugin.h>
 
 namespace Kelvo::testing {
-
-using GetPluginFn = int (*)(PluginHost*, Plugin**);
 
 class LoadedModule {
  public:
   LoadedModule() : library_(platform::DynamicLibrary::load(SUB_MODULE_PATH)) {
-    if (library_.loaded()) getPlugin_ = reinterpret_cast<GetPluginFn>(library_.find("_getPlugin"));
+    if (library_.loaded()) getPlugin_ = reinterpret_cast<GetPluginFunction*>(library_.find(kGetPluginName));
   }
   bool ready() const { return getPlugin_ != nullptr; }
-  GetPluginFn getPlugin() const { return getPlugin_; }
+  GetPluginFunction* getPlugin() const { return getPlugin_; }
 
  private:
   platform::DynamicLibrary library_;
-  GetPluginFn getPlugin_ = nullptr;
+  GetPluginFunction* getPlugin_ = nullptr;
 };
 
 }  // namespace Kelvo::testing

@@ -1,19 +1,11 @@
-// Boundary objects made on a test's stack. A boundary class keeps its
+// Allocators made on a test's stack. A boundary class keeps its
 // destructor out of reach, since a host ends such an object through its
 // destructor slot; these leaf classes end with their scope instead.
 #pragma once
 
-#include "framework/media_buffer.h"
-#include "framework/standard_allocator.h"
+#include <subcontainer/framework/standard_allocator.h>
 
 namespace Kelvo::testing {
-
-class LocalChunk final : public MediaChunk {
- public:
-  using MediaChunk::MediaChunk;
-};
-
-class LocalBuffer final : public MediaBuffer {};
 
 template <typename T>
 class LocalAllocator final : public StandardAllocator<T> {};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "kelvo_logging.h"
+#include <subcontainer/kelvo_logging.h>
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <new>
 #include <string>
 
-#include "framework/portable_string.h"
 #include "text/byte_scan.h"
 #include "text/encoding.h"
 #include "text/ucnv_library.h"
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 

@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "framework/portable_string.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/wire_values.h"
+#include "host_answer.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::testing {
 
@@ -50,7 +51,7 @@ class FakeOwner final : public ContainerOwner {
   }
   String<char>* getPreferredLanguageInto(String<char>* result) override {
     ++languageQueries;
-    return buildResult(result, [this] { return String<char>::fromView(preferredLanguage); });
+    return answerString(result, preferredLanguage);
   }
   void getSetting(Setting& setting, SettingValue* value) override {
     const std::string key = setting.group.toStdString() + "/" + setting.name.toStdString();

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/portable_string.h"
 #include "reference_conversions.h"
 #include "text/encoding.h"
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 namespace {

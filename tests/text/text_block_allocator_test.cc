@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/portable_string.h"
+#include <subcontainer/framework/portable_string.h>
 
 namespace Kelvo {
 namespace {

@@ -1,5 +1,3 @@
-#include "kelvo_logging.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+
+#include <subcontainer/kelvo_logging.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "container/stream_interface.h"
+#include <subcontainer/container/stream_interface.h>
 
 namespace Kelvo::subhost {
 
@@ -34,7 +34,12 @@ void HostServices::pluginDestroyed(Plugin* /*plugin*/) { destroyed = true; }
 std::uint64_t HostServices::newIdentifier() { return ++lastIdentifier; }
 
 String<char>* HostServices::getPreferredLanguageInto(String<char>* result) {
-  return buildResult(result, [&] { return String<char>::fromView(settings.preferredLanguage); });
+  // Built at the plug-in's address; no exception goes back across.
+  try {
+    return new (result) String<char>(String<char>::fromView(settings.preferredLanguage));
+  } catch (const std::bad_alloc&) {
+    return new (result) String<char>();
+  }
 }
 
 void HostServices::getSetting(Setting& setting, SettingValue* value) {

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/portable_string.h"
-#include "framework/setting.h"
 #include "options.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/status.h"
-#include "plugin/wire_values.h"
+#include <subcontainer/framework/portable_string.h>
+#include <subcontainer/framework/setting.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/status.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::subhost {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "plugin/host_interfaces.h"
+#include <subcontainer/plugin/host_interfaces.h>
 
 namespace Kelvo::subhost {
 

@@ -3,27 +3,25 @@
 #include <utility>
 
 #include "platform/dynamic_library.h"
-#include "plugin/status.h"
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo::subhost {
 
 namespace {
 
-using GetPluginFn = int (*)(PluginHost* host, Plugin** pluginOut);
-
 constexpr const char* kOtherModule = "; --plugin PATH loads another";
 
 // Loads the module and keeps it loaded. Returns _getPlugin, or null.
-GetPluginFn loadModule(const std::string& path, std::string& problem) {
+GetPluginFunction* loadModule(const std::string& path, std::string& problem) {
   std::string reason;
   platform::DynamicLibrary library = platform::DynamicLibrary::load(path.c_str(), reason);
   if (!library.loaded()) {
     problem = "cannot load the plug-in module " + path + ": " + reason + kOtherModule;
     return nullptr;
   }
-  auto getPlugin = reinterpret_cast<GetPluginFn>(library.find("_getPlugin"));
+  auto* getPlugin = reinterpret_cast<GetPluginFunction*>(library.find(kGetPluginName));
   if (getPlugin == nullptr) {
-    problem = "the module " + path + " has no _getPlugin" + kOtherModule;
+    problem = "the module " + path + " has no " + kGetPluginName + kOtherModule;
     return nullptr;
   }
   keepLoaded(std::move(library));
@@ -51,7 +49,7 @@ void keepLoaded(platform::DynamicLibrary library) {
 
 std::unique_ptr<PluginSession> PluginSession::start(const std::string& modulePath, HostSettings settings,
                                                     std::string& problem) {
-  const GetPluginFn getPlugin = loadModule(modulePath, problem);
+  GetPluginFunction* const getPlugin = loadModule(modulePath, problem);
   if (getPlugin == nullptr) return nullptr;
   std::unique_ptr<PluginSession> session(new PluginSession(std::move(settings)));
   getPlugin(&session->services, &session->plugin);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "container/container_interface.h"
-#include "container/stream_interface.h"
 #include "host_services.h"
 #include "platform/dynamic_library.h"
-#include "plugin/host_interfaces.h"
-#include "plugin/plugin.h"
+#include <subcontainer/container/container_interface.h>
+#include <subcontainer/container/stream_interface.h>
+#include <subcontainer/plugin/host_interfaces.h>
+#include <subcontainer/plugin/plugin.h>
 
 namespace Kelvo::subhost {
 

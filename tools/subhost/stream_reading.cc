@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "plugin/status.h"
+#include <subcontainer/plugin/status.h>
 
 namespace Kelvo::subhost {
 

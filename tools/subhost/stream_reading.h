@@ -11,10 +11,10 @@
 #include <string>
 
 #include "chunk_record.h"
-#include "container/stream_interface.h"
-#include "framework/media_buffer.h"
 #include "media_clocks.h"
-#include "plugin/wire_values.h"
+#include <subcontainer/container/stream_interface.h>
+#include <subcontainer/framework/media_buffer.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::subhost {
 

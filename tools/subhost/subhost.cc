@@ -12,18 +12,18 @@
 
 #include "exit_status.h"
 #include "file_url.h"
-#include "kelvo_logging.h"
 #include "options.h"
 #include "output_formats.h"
 #include "platform/host_process.h"
 #include "play_screen.h"
-#include "plugin/status.h"
-#include "plugin/wire_values.h"
 #include "plugin_session.h"
 #include "progress.h"
 #include "standard_output.h"
 #include "stream_reading.h"
 #include "text_start.h"
+#include <subcontainer/kelvo_logging.h>
+#include <subcontainer/plugin/status.h>
+#include <subcontainer/plugin/wire_values.h>
 
 namespace Kelvo::subhost {
 

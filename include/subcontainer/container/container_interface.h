@@ -1,26 +1,32 @@
 // ContainerInterface: a demultiplexer as the host drives it. The host attaches
 // it, probes and opens a source, activates its presentation, reads the
 // streams and closes them. Operations are called by position: keep the order.
-// Results of type String and List are the caller's to free. A slot named
-// ...Into builds its result at the address given and returns that address;
-// the wrapper of the same name without "Into" returns it as a value. The
-// default bodies are the plug-in's (container_interface.cc).
+// Results of type String and List are the caller's to free, before the module
+// is unloaded (they carry its allocator). A slot named ...Into builds its
+// result at the address given and returns that address; the wrapper of the
+// same name without "Into" returns it as a value.
 //
 // Lifetime: the interface is part of the plug-in object and lives as long as
 // it (Plugin::queryInterface). The streams it announces become the owner's
 // (StreamInterface says how long they may be used).
 //
-// Threads and re-entry: open, activatePresentation and closeStreams hold the
-// container's recursive lock for their whole run, and every owner callback
-// they make (newIdentifier, getPreferredLanguageInto, getSetting,
-// streamAdded, streamRemoved, selectStream) runs under it. An owner may call
+// Threads and re-entry: open, activatePresentation and closeStreams (with
+// `skip` false) hold the container's recursive lock for their whole run, and
+// every owner callback they make runs under it: newIdentifier and getSetting
+// from open, getPreferredLanguageInto, streamAdded and selectStream from
+// activatePresentation, streamRemoved from closeStreams. An owner may call
 // back into the container or its streams from those callbacks on the same
-// thread: it re-enters the lock, and the outer operation carries on with
-// what the inner one left (a stream closed meanwhile is neither announced
-// nor selected). Another thread that calls a locked operation waits. probe,
-// attach, getPresentations, getSourceSize and the MIME-type operations take
-// no lock; probe may run while another thread uses the container. attach and
-// getPresentations write the owner link and identifiers without a lock.
+// thread: it re-enters the lock, and the outer operation carries on with what
+// the inner one left (a stream closed meanwhile is neither announced nor
+// selected). Another thread that calls a locked operation waits, and so
+// must not hold anything such a callback, or a stream's clock, waits for.
+// probe, getUrl, getContainerId, getValuePair, containerReserved,
+// getPresentations, getPresentationName, getSourceSize, the MIME-type
+// operations and the two parser hooks take no lock: any thread may call them
+// at any time, also while another thread opens, reads or closes, and they
+// never wait for it. probe asks the owner's getSetting, and the first
+// getPresentations its newIdentifier, on the calling thread without the
+// lock: an owner may be asked from two threads at once.
 //
 // Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
@@ -42,16 +48,17 @@ inline constexpr std::string_view kContainerInterfaceName = "velmora.interface.c
 
 class ContainerInterface {
  public:
-  ContainerInterface() = default;
   ContainerInterface(const ContainerInterface&) = delete;
   ContainerInterface& operator=(const ContainerInterface&) = delete;
 
   // The table's destructor slot: destroys the whole object this interface is part of.
   virtual void* destruct(std::uint32_t flags) = 0;
 
-  // Stores the owner and this container's identifier; a second call replaces both.
-  // Requires: `containerOwner` outlives the container, or is replaced first.
-  virtual void attach(ContainerOwner* containerOwner, std::uint64_t id);
+  // Stores the owner and this container's identifier; a second call replaces
+  // both. Takes no lock.
+  // Requires: no other thread uses the container meanwhile; `containerOwner`
+  // outlives the container, or is replaced first.
+  virtual void attach(ContainerOwner* containerOwner, std::uint64_t id) = 0;
   // Whether `source` holds data this container reads and the host supports;
   // may append the missing format to `formats` (which may be null). The two
   // numbers are ignored; meaning unknown: what hosts expect.
@@ -65,15 +72,17 @@ class ContainerInterface {
   // container as it was.
   // Requires: attach has given an owner.
   virtual Status open(SourceDescriptor* source) = 0;
-  // The URL of the last source opened.
+  // The URL of the last source opened; an empty string before any.
   virtual String<unsigned char>* getUrlInto(String<unsigned char>* result) = 0;
-  virtual std::uint64_t getContainerId();
+  // The identifier given to attach.
+  virtual std::uint64_t getContainerId() = 0;
   // Writes 0 through both pointers (either may be null); meaning unknown:
   // what hosts expect.
-  virtual Status getValuePair(std::uint32_t* first, std::uint32_t* second);
+  virtual Status getValuePair(std::uint32_t* first, std::uint32_t* second) = 0;
   // Always 0; meaning unknown: what hosts expect.
   virtual std::uint32_t containerReserved() = 0;
-  // The one presentation's identifier, asked of the owner the first time.
+  // The one presentation's identifier, asked of the owner the first time
+  // (kNoIdentifier while no owner is attached).
   virtual List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) = 0;
   // Always an empty name; meaning unknown: what hosts expect.
   virtual String<unsigned char>* getPresentationNameInto(String<unsigned char>* result, std::uint64_t presentation) = 0;
@@ -81,10 +90,12 @@ class ContainerInterface {
   // owner's preferred language.
   // Requires: `presentation` came from getPresentations.
   virtual Status activatePresentation(std::uint64_t presentation) = 0;
-  // Ends every stream's entries and tells the owner each stream is removed;
-  // `skip` true does nothing.
+  // Ends every stream's entries and tells the owner each stream is removed,
+  // also a stream it was never handed (opened, not yet announced); `skip`
+  // true does nothing.
   virtual Status closeStreams(bool skip) = 0;
-  // Writes the source file's size in bytes through `size`.
+  // Writes the size in bytes of the last source opened through `size`;
+  // kStatusFailure before any, or when the file is gone.
   virtual Status getSourceSize(std::uint64_t* size) = 0;
   // The MIME types this container reads, each with a priority: the priority
   // of `mimeType` (-1 for none it reads), their count, and the type and the
@@ -109,12 +120,8 @@ class ContainerInterface {
     return receiveResult<String<unsigned char>>([&](auto* result) { return getMimeTypeInto(result, index); });
   }
 
-  // The host's compiler starts the fields of an 8-byte aligned object 8
-  // bytes in, after a padded table pointer.
-  alignas(8) ContainerOwner* owner = nullptr;
-  std::uint64_t containerId = 0;
-
  protected:
+  ContainerInterface() = default;
   ~ContainerInterface() = default;
 };
 

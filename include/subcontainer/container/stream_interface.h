@@ -1,31 +1,36 @@
 // StreamInterface: an elementary stream of a container as the host sees it.
-// The host calls these operations by position: keep their order. A stream
-// class derives from it and supplies the pure operations; the default bodies
-// of the others are the plug-in's (stream_interface.cc).
+// The host calls these operations by position: keep their order.
 //
 // Lifetime: the container hands a stream to its owner once, through
 // streamAdded; from then on the host owns it and ends it with
-// destruct(kDestructFreesMemory) (deleteObject) whenever it likes. After the
-// container closes its streams a stream reads as empty. After the plug-in
-// object has ended, a stream the host still holds may be deleted but no
-// longer called otherwise.
+// destruct(kDestructFreesMemory) (deleteObject) whenever it likes, also while
+// the container is open. After the container closes its streams a stream
+// reads as empty. After the plug-in object has ended, a stream the host still
+// holds may be deleted but no longer called otherwise. A List a stream hands
+// out carries the module's allocator: free it before the module is unloaded.
 //
 // Threads: any host thread may call a stream, also while another thread
 // uses the same stream or container. setClock, resetPosition, findNextTime,
 // seekStream and readStream hold the container's recursive lock for their
 // whole run, so they never overlap an open, an activation or a close of the
-// container's streams; setRate holds no lock but the one the seek it issues
-// takes; getLinkedStreams holds only the stream's own lock; the other
-// operations read or write one field without a lock. No stream operation
-// calls the owner.
+// container's streams. setRate takes that lock only for the re-seek a change
+// of rate makes on a stream with entries; unchanged, or on a closed stream,
+// it takes none. getLinkedStreams holds only the stream's own lock. The other
+// operations read or write one field without a lock and never wait. No
+// stream operation calls the owner.
+//
+// The clock: readStream asks the stream's MediaClock for the time while it
+// holds the container's lock, twice for each chunk it hands out. The clock
+// may call back into the stream and the container on that thread. It must
+// not wait for a host thread that may itself be waiting for the container's
+// lock (in open, activatePresentation, closeStreams, a locked stream
+// operation, or setRate with a change on a stream with entries): the two
+// would wait for each other for ever.
 //
 // Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 
 #include <subcontainer/framework/boundary_abi.h>
 #include <subcontainer/framework/node_list.h>
@@ -40,14 +45,6 @@ class MediaChunk;
 
 class StreamInterface {
  public:
-  // A stream linked to this one, with the relation's flag bits.
-  struct LinkedStream {
-    std::uint32_t relationFlags;
-    StreamInterface* stream;
-  };
-
-  StreamInterface(std::uint64_t ownerContainerId, std::uint64_t id, std::uint32_t streamTag)
-      : containerId(ownerContainerId), streamId(id), tag(streamTag) {}
   StreamInterface(const StreamInterface&) = delete;
   StreamInterface& operator=(const StreamInterface&) = delete;
 
@@ -56,12 +53,12 @@ class StreamInterface {
 
   // Meaning unknown: what hosts expect. The overlay stream answers 0.
   virtual std::uint32_t reservedA() = 0;
-  // Writes `valuePair` through both pointers (either may be null); meaning
-  // unknown, both are 0 here.
-  virtual void getValuePair(std::uint32_t* first, std::uint32_t* second);
+  // Writes the stream's value pair through both pointers (either may be
+  // null); meaning unknown, both are 0 here.
+  virtual void getValuePair(std::uint32_t* first, std::uint32_t* second) = 0;
   // Copies the stream's non-empty name, language and region into the strings
-  // given (any may be null); true when at least one was copied. `unused` is
-  // ignored.
+  // given (any may be null), each on that string's own allocator; true when
+  // at least one was copied. `unused` is ignored.
   virtual bool getStreamInfo(String<unsigned char>* name, String<char>* language, String<char>* region,
                              std::uint32_t unused) = 0;
   // The stream's own record; valid as long as the stream.
@@ -71,40 +68,60 @@ class StreamInterface {
   // The kind of stream (the overlay stream's is kOverlayStreamType, wire_values.h).
   virtual std::uint32_t getStreamType() = 0;
   // The tag given at construction; meaning unknown: what hosts expect.
-  virtual std::uint32_t getStreamTag();
+  virtual std::uint32_t getStreamTag() = 0;
   // Builds at `result` the linked streams whose relation flags hold every bit
   // of `mask`, in key order, and returns `result`. The caller owns the list.
-  virtual List<StreamInterface*>* getLinkedStreamsInto(List<StreamInterface*>* result, std::uint32_t mask);
-  // Gives the stream the clock that readStream asks for the media time.
+  // The overlay stream links none.
+  virtual List<StreamInterface*>* getLinkedStreamsInto(List<StreamInterface*>* result, std::uint32_t mask) = 0;
+  // Gives the stream the clock that readStream asks for the media time;
+  // kStatusNotYet, keeping the clock it had, for null.
   // Requires: `clock` outlives its use by this stream, or is replaced first.
   virtual Status setClock(MediaClock* clock) = 0;
+  // Back to the first entry in the reading direction.
   virtual Status resetPosition() = 0;
   // Writes through `result` the next entry boundary from `time` (ms) in the
-  // reading direction. `unused` is ignored.
+  // reading direction, without moving: forward the first start at or after
+  // it, backward the start of the last entry ending before it. An empty
+  // stream echoes `time`. kStatusFailure for a null `result` or while the
+  // rate is 0. `unused` is ignored.
   virtual Status findNextTime(std::uint32_t unused, std::uint32_t time, std::uint32_t* result) = 0;
+  // Moves to the entry shown at `time` (ms) in the reading direction and
+  // writes its start through `result` (may be null). An empty stream echoes
+  // `time`; kStatusFailure while the rate is 0. `flags` are ignored.
   virtual Status seekStream(std::uint32_t time, std::uint32_t* result, std::uint32_t flags) = 0;
   // Meaning unknown: what hosts expect. The overlay stream answers 0.
   virtual std::uint32_t reservedB() = 0;
-  // Hands out the next due chunk, or none.
+  // Sets *chunk to a fresh copy of the next entry once the clock is within
+  // kChunkLeadMs of its start, and moves on. kStatusNotYet with no chunk while
+  // it is not due, without a clock or a clock time; kStatusOk with no chunk at
+  // the end in the reading direction or while the rate is 0; kStatusFailure
+  // for a null `chunk`.
   // Requires: the caller ends every chunk it gets with dispose(), before the
   // last releaseReference of the plug-in object (chunks go back to the
   // container's allocator, which ends with it).
   virtual Status readStream(MediaChunk** chunk) = 0;
-  // The end of the last delivered chunk, in milliseconds.
-  virtual std::uint32_t getCurrentTime();
+  // The end of the last delivered chunk, in milliseconds; 0 before the first.
+  virtual std::uint32_t getCurrentTime() = 0;
   // Meaning unknown: what hosts expect. Always false here.
-  virtual bool getStateFlag();
-  // Stores the rate, whose sign is the reading direction; always true.
-  virtual bool setRate(std::int32_t newRate);
-  virtual std::int32_t getRate();
-  // Store and read back `valueA` and `valueB`; meaning unknown: what hosts expect.
-  virtual bool setValueA(std::uint32_t value);
-  virtual std::uint32_t getValueA();
-  virtual void setValueB(std::uint32_t value);
-  virtual std::uint32_t getValueB();
+  virtual bool getStateFlag() = 0;
+  // Sets the rate, whose sign is the reading direction (positive forward,
+  // negative backward, 0 stopped); always true. A change first re-seeks, in
+  // the direction in force, to where the new direction reads the entry at
+  // the read position from (its start, or its end when turning backward), so
+  // a turn moves the read position: a forward reader that was handed the
+  // entry at 100 ms and turns backward is handed next the entry after it (at
+  // 200 ms, which it was never handed), then the one at 100 ms again.
+  virtual bool setRate(std::int32_t newRate) = 0;
+  virtual std::int32_t getRate() = 0;
+  // Store and read back two values of the host's; meaning unknown: what
+  // hosts expect. Both start at 0; any thread may set and read them.
+  virtual bool setValueA(std::uint32_t value) = 0;
+  virtual std::uint32_t getValueA() = 0;
+  virtual void setValueB(std::uint32_t value) = 0;
+  virtual std::uint32_t getValueB() = 0;
   // Asks the container about `option`; meaning unknown: what hosts expect.
   // The subtitle container answers false to every option.
-  virtual bool queryContainerOption(std::uint32_t option);
+  virtual bool queryContainerOption(std::uint32_t option) = 0;
 
   // getLinkedStreamsInto's result as a value.
   List<StreamInterface*> getLinkedStreams(std::uint32_t mask) {
@@ -113,22 +130,13 @@ class StreamInterface {
 
   // The host's compiler starts the fields of an 8-byte aligned object 8
   // bytes in, after a padded table pointer.
-  alignas(8) std::int32_t streamNumber = 0;
-  std::uint64_t containerId;
-  std::uint64_t streamId;
-  bool stateFlag = false;
-  // Read and written by any host thread without a lock: its sign is the reading direction.
-  std::atomic<std::int32_t> rate{0};
-  std::atomic<std::uint32_t> valueA{0};  // host-owned storage, set and read by any thread
-  std::atomic<std::uint32_t> valueB{0};  // the same; starts at 0 here
-  std::uint32_t valuePair[2] = {0, 0};
-  std::recursive_mutex lock;  // guards linkedStreams only
-  std::map<std::uint64_t, LinkedStream> linkedStreams;
-  std::uint32_t tag;
-  std::atomic<std::uint32_t> currentTime{0};  // end of the last delivered chunk, ms; read without a lock
+  alignas(8) std::int32_t streamNumber = 0;  // always 0 here
+  std::uint64_t containerId = 0;             // the identifier of the container, given to its attach
+  std::uint64_t streamId = 0;                // the identifier the owner gave this stream
 
  protected:
-  ~StreamInterface();
+  StreamInterface() = default;
+  ~StreamInterface() = default;
 };
 
 }  // namespace Kelvo

@@ -1,6 +1,8 @@
 // List<T>: a small singly linked list returned by value across interfaces.
 // Its nodes come from the allocator it records; the receiver owns the list.
-// No lock of its own.
+// No lock of its own. A list the module hands a host (getPresentations,
+// getLinkedStreams) is freed through the module's allocator, whose code is
+// the module's: the host frees it before it unloads the module.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +25,11 @@ class List {
 
   explicit List(NodeAllocator* owner = NodeAllocator::instance()) noexcept : allocator(owner) {}
 
-  // A copy of `other`'s values, in order, with nodes from `owner`.
-  List(const List& other, NodeAllocator* owner) : allocator(owner) {
-    try {
-      for (const Node<T>* node = other.head; node != nullptr; node = node->nextNode) append(node->value);
-    } catch (...) {
-      clear();
-      throw;
-    }
+  // A copy of `other`'s values, in order, with nodes from `owner`. When
+  // memory runs out the nodes made so far are freed (the list is complete once
+  // the delegated constructor has run, so its destructor runs).
+  List(const List& other, NodeAllocator* owner) : List(owner) {
+    for (const Node<T>* node = other.head; node != nullptr; node = node->nextNode) append(node->value);
   }
 
   // Takes over `other`'s nodes and their allocator; `other` is left empty.
@@ -48,8 +47,8 @@ class List {
   List& operator=(const List&) = delete;
   ~List() { clear(); }
 
-  // Adds `value` at the end. Throws std::bad_alloc and leaves the list
-  // unchanged when memory runs out.
+  // Adds `value` at the end. Fails as the allocator's allocate() does, leaving
+  // the list unchanged, when memory runs out.
   void append(T value) {
     Node<T>* node = allocator->allocate(1);
     node->value = value;

@@ -5,6 +5,10 @@
 // into this string, on its own allocator; takenFrom() into a new string, with
 // the allocator it came from. Strings cross interfaces by value: the receiver
 // owns its copy. No lock of its own: the owner guards it.
+//
+// A string the module hands a host (getUrl, getMimeType, getPresentationName,
+// getStreamInfo) is freed through the module's allocator, whose code is the
+// module's: the host frees it before it unloads the module.
 #pragma once
 
 #include <cassert>
@@ -153,7 +157,7 @@ class String {
   static const char* asChars(const T* text) { return reinterpret_cast<const char*>(text); }
 
   void copyFrom(const T* text, std::uint32_t count) {
-    if (count == 0xFFFFFFFFu) throw std::bad_alloc();  // the terminator would not fit the count type
+    if (count == 0xFFFFFFFFu) refuseAllocation();  // the terminator would not fit the count type
     T* block = allocator->allocate(count + 1);
     if (count != 0) std::memcpy(block, text, count);
     block[count] = 0;

@@ -1,6 +1,7 @@
 // Property records that describe a stream's picture or a chunk's picture and
-// sound to the host, and the rectangles inside them. Built with fixed
-// defaults; the host reads them and the plug-in never reads them back.
+// sound to the host, and the rectangles inside them. The module makes them
+// and the host reads their fields and may call their operations, which the
+// module defines: a host never makes one.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +14,6 @@ namespace Kelvo {
 template <typename T>
 class Rect {
  public:
-  Rect() = default;
-  Rect(T l, T t, T r, T b) : left(l), top(t), right(r), bottom(b) {}
-  Rect(const Rect&) = default;
-  Rect& operator=(const Rect&) = default;
   // The table's destructor slot.
   virtual void* destruct(std::uint32_t flags) = 0;
   virtual T width() const = 0;
@@ -28,48 +25,44 @@ class Rect {
   T bottom{};
 
  protected:
+  Rect() = default;
+  Rect(const Rect&) = default;
+  Rect& operator=(const Rect&) = default;
   ~Rect() = default;
 };
 
-// A pixel rectangle: both edges count, so an all-zero rectangle is 1 by 1.
+// A pixel rectangle: both edges count, so an all-zero rectangle is 1 by 1;
+// the spans wrap instead of overflowing.
 class RectInt final : public Rect<std::int32_t> {
  public:
-  using Rect::Rect;
-  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
-  std::int32_t width() const override { return span(left, right); }
-  std::int32_t height() const override { return span(top, bottom); }
-
- private:
-  // Far edge minus near edge plus one, wrapping instead of overflowing.
-  static std::int32_t span(std::int32_t from, std::int32_t to) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from) + 1u);
-  }
+  void* destruct(std::uint32_t flags) override;
+  std::int32_t width() const override;
+  std::int32_t height() const override;
 };
 
 // A measured rectangle: width and height are distances, not clamped.
 class RectFloat final : public Rect<double> {
  public:
-  using Rect::Rect;
-  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
-  double width() const override { return right - left; }
-  double height() const override { return bottom - top; }
+  void* destruct(std::uint32_t flags) override;
+  double width() const override;
+  double height() const override;
 };
 
 class Properties {
  public:
-  Properties() = default;
-  Properties(const Properties&) = default;
-  Properties& operator=(const Properties&) = default;
   // The table's destructor slot.
   virtual void* destruct(std::uint32_t flags) = 0;
 
  protected:
+  Properties() = default;
+  Properties(const Properties&) = default;
+  Properties& operator=(const Properties&) = default;
   ~Properties() = default;
 };
 
 class ImageProperties final : public Properties {
  public:
-  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
+  void* destruct(std::uint32_t flags) override;
 
   // The record is 8-byte aligned (its rectangle of doubles), and the host's
   // compiler then starts its fields 8 bytes in, after a padded table pointer.
@@ -89,7 +82,7 @@ class ImageProperties final : public Properties {
 
 class AudioProperties final : public Properties {
  public:
-  void* destruct(std::uint32_t flags) override { return SUB_DESTRUCT_THIS(flags); }
+  void* destruct(std::uint32_t flags) override;
 
   // Meaning unknown: what hosts expect. Always 0 here.
   std::int32_t valueA = 0;

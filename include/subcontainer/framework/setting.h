@@ -1,5 +1,6 @@
 // A question to the host's setting service: a kind code, a group and a name.
-// Built just before the question and destroyed right after it.
+// The plug-in builds one just before it calls the owner's getSetting and
+// destroys it right after; the owner reads it during that call only.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,20 @@
 
 namespace Kelvo {
 
-class Setting final {
+class Setting {
  public:
-  // Copies both names onto the process-wide char allocator.
-  Setting(std::int32_t settingKind, const String<char>& settingGroup, const String<char>& settingName)
-      : kind(settingKind),
-        group(settingGroup, StandardAllocator<char>::instance()),
-        name(settingName, StandardAllocator<char>::instance()) {}
   Setting(const Setting&) = delete;
   Setting& operator=(const Setting&) = delete;
-  ~Setting() {
-    name.clear();
-    group.clear();
-  }
   // The table's destructor slot.
-  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
+  virtual void* destruct(std::uint32_t flags) = 0;
 
-  std::int32_t kind;
+  std::int32_t kind = 0;  // kSettingKindValue for every question the plug-in asks
   String<char> group;
   String<char> name;
+
+ protected:
+  Setting() = default;
+  ~Setting() = default;
 };
 
 // The kind of every question the plug-in asks.

@@ -7,12 +7,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
 #include <subcontainer/framework/boundary_abi.h>
 
 namespace Kelvo {
+
+// Fails an allocation that cannot be made: throws std::bad_alloc where
+// exceptions are on, as a failed new does; ends the program where they are
+// off, as a failed new does there.
+[[noreturn]] inline void refuseAllocation() {
+#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+  throw std::bad_alloc();
+#else
+  std::abort();
+#endif
+}
 
 template <typename T>
 class StandardAllocator {
@@ -22,13 +34,19 @@ class StandardAllocator {
   StandardAllocator& operator=(const StandardAllocator&) = delete;
 
   // The table's destructor slot. The allocator has no state to release.
-  virtual void* destruct(std::uint32_t flags) { return SUB_DESTRUCT_THIS(flags); }
+  virtual void* destruct(std::uint32_t flags) {
+    void* const address = this;
+    this->~StandardAllocator();
+    if ((flags & kDestructFreesMemory) != 0) ::operator delete(address);
+    return address;
+  }
 
-  // Returns an uninitialised array of `count` objects. Throws std::bad_alloc
-  // when memory runs out or the byte size of `count` objects overflows; never
-  // returns null. The caller gives the block back through deallocate().
+  // Returns an uninitialised array of `count` objects; fails as
+  // refuseAllocation() does when memory runs out or the byte size of `count`
+  // objects overflows; never returns null. The caller gives the block back
+  // through deallocate().
   virtual T* allocate(std::uint32_t count) {
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) refuseAllocation();
     return static_cast<T*>(::operator new[](static_cast<std::size_t>(count) * sizeof(T)));
   }
 

@@ -10,10 +10,14 @@
 //
 // Threads and re-entry: the plug-in calls these objects on the thread that
 // called it, and never from a thread of its own. A ContainerOwner's
-// callbacks come while the container holds its recursive lock (all but
-// newIdentifier from getPresentations and getSetting from probe, which run
-// without it): they may call back into the container and its streams on the
-// same thread, but must not wait for another thread that uses the container.
+// callbacks come while the container holds its recursive lock, all but two:
+// getSetting from probe and newIdentifier from the first getPresentations
+// run without it, so an owner may be asked from two threads at once (probe
+// on one while open runs on another). Under the lock a callback may call
+// back into the container and its streams on the same thread, but must not
+// wait for another thread that uses the container. A stream asks its
+// MediaClock under the same lock (container/stream_interface.h says what a
+// clock may do). None of these objects may let an exception out.
 //
 // Adding an operation: framework/boundary_abi.h says what changes with it.
 #pragma once
@@ -54,8 +58,11 @@ struct SettingValue {
     struct {
       std::int32_t first;
       std::int32_t second;
-    } ratio;             // kSettingTypeRatio
-    String<char>* text;  // kSettingTypeString: owned by the owner
+    } ratio;  // kSettingTypeRatio
+    // kSettingTypeString: the owner's; it must outlive the getSetting call,
+    // since the plug-in copies it after the call returns, before it calls
+    // the owner again.
+    String<char>* text;
   } payload;
 };
 static_assert(offsetof(SettingValue, type) == 0);
@@ -72,14 +79,17 @@ class ContainerOwner {
   // A new identifier, distinct per call; kNoIdentifier means none.
   virtual std::uint64_t newIdentifier() = 0;
   // Builds at `result` the viewer's language (a code, optionally "-" and a
-  // region code) and returns `result`. The caller frees it through the
-  // String's own allocator.
+  // region code), with placement new, and returns `result`. The caller frees
+  // it through the String's own allocator.
   virtual String<char>* getPreferredLanguageInto(String<char>* result) = 0;
-  // Answers `setting` into `value`, always writing the type tag.
+  // Answers `setting` into `value`, always writing the type tag. `setting`
+  // lives for this call only. May be called from two threads at once.
   virtual void getSetting(Setting& setting, SettingValue* value) = 0;
   // Hands the owner a new stream, which it owns from now on.
   virtual void streamAdded(StreamInterface* stream) = 0;
-  // The stream so named is closed: it reads as empty from now on.
+  // The stream so named is closed: it reads as empty from now on. It may be
+  // a stream the owner was never handed (opened, then closed before an
+  // activation announced it); the container ends such a stream itself.
   virtual void streamRemoved(std::uint64_t streamId) = 0;
   // The stream to show; `flag` is always 1, meaning unknown: what hosts expect.
   virtual void selectStream(std::uint64_t streamId, std::uint32_t flag) = 0;
@@ -97,6 +107,7 @@ class ContainerOwner {
 class MediaClock {
  public:
   // The current media time in milliseconds; negative when none is known.
+  // Asked under the container's lock (container/stream_interface.h).
   virtual std::int32_t getMediaTime() = 0;
 
  protected:

@@ -26,7 +26,6 @@ namespace Kelvo {
 
 class Plugin {
  public:
-  explicit Plugin(PluginHost* pluginHost);
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
 
@@ -36,27 +35,32 @@ class Plugin {
 
   // Adds one reference; returns the new count.
   // Requires: no other thread adds or drops a reference of this object meanwhile.
-  virtual std::int32_t addReference();
+  virtual std::int32_t addReference() = 0;
   // Drops one reference and returns the new count. At 0 the host hears
   // pluginDestroying, the object is deleted, and the host hears
   // pluginDestroyed with the same pointer value.
   // Requires: no other thread adds or drops a reference of this object
   // meanwhile; at the last one, every chunk its streams handed out is disposed of.
-  virtual std::int32_t releaseReference();
-  virtual std::int32_t getReferenceCount();
+  virtual std::int32_t releaseReference() = 0;
+  virtual std::int32_t getReferenceCount() = 0;
   // Always 0; meaning unknown: what hosts expect.
-  virtual std::int32_t getReservedValue();
-  virtual PluginHost* getHost();
+  virtual std::int32_t getReservedValue() = 0;
+  // The PluginHost given to _getPlugin.
+  virtual PluginHost* getHost() = 0;
   // Sets *interfaceOut to the interface named `id` and returns kStatusOk, or
   // to null with kStatusNoInterface. The interface lives as long as this object.
   virtual Status queryInterface(String<char>& id, void** interfaceOut) = 0;
 
-  std::int32_t referenceCount = 1;
-  PluginHost* host;
-  std::int32_t reservedValue = 0;  // getReservedValue's answer
-
  protected:
-  ~Plugin();
+  Plugin() = default;
+  ~Plugin() = default;
 };
+
+// The module's one export, found under the name kGetPluginName: creates a new,
+// independent plug-in object with one reference, owned by the caller, stores
+// its address in *pluginOut and returns 0. When memory runs out *pluginOut is
+// null, and the answer is still 0.
+using GetPluginFunction = std::int32_t(PluginHost* host, Plugin** pluginOut);
+inline constexpr char kGetPluginName[] = "_getPlugin";
 
 }  // namespace Kelvo

@@ -1,4 +1,4 @@
-// The 32-bit status values of every interface the host calls, named once.
+// The 32-bit status values that the operations a host calls answer, named once.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,6 @@ inline constexpr Status kStatusOk = 0;
 inline constexpr Status kStatusNoInterface = 3;
 // Container, stream and parser operations: failure, or not possible now.
 inline constexpr Status kStatusFailure = 0x80100001u;
-// A URL that cannot become a local path.
-inline constexpr Status kStatusBadUrl = 0x80800001u;
 // Stream: nothing may be delivered yet, or no clock was given.
 inline constexpr Status kStatusNotYet = 0xFFFFFFFFu;
 

@@ -6,6 +6,7 @@
 // how many chunks it read.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <subcontainer/container/container_interface.h>
@@ -38,7 +39,7 @@ class Host final : public Kelvo::PluginHost, public Kelvo::ContainerOwner {
 
   std::uint64_t newIdentifier() override { return ++last; }
   Kelvo::String<char>* getPreferredLanguageInto(Kelvo::String<char>* result) override {
-    return Kelvo::buildResult(result, [] { return Kelvo::String<char>::fromView("en"); });
+    return new (result) Kelvo::String<char>(Kelvo::String<char>::fromView("en"));
   }
   void getSetting(Kelvo::Setting&, Kelvo::SettingValue* value) override { value->type = Kelvo::kSettingNotGiven; }
   void streamAdded(Kelvo::StreamInterface* stream) override { streams.push_back(stream); }
@@ -50,19 +51,18 @@ class Host final : public Kelvo::PluginHost, public Kelvo::ContainerOwner {
   bool destroyed = false;
 };
 
-using GetPluginFn = int (*)(Kelvo::PluginHost* host, Kelvo::Plugin** pluginOut);
-
-GetPluginFn loadModule(const char* path) {
+Kelvo::GetPluginFunction* loadModule(const char* path) {
 #if defined(_WIN32)
   HMODULE module = LoadLibraryA(path);
   if (module == nullptr) return nullptr;
-  const FARPROC entry = GetProcAddress(module, "_getPlugin");
-  GetPluginFn getPlugin = nullptr;
+  const FARPROC entry = GetProcAddress(module, Kelvo::kGetPluginName);
+  Kelvo::GetPluginFunction* getPlugin = nullptr;
   std::memcpy(&getPlugin, &entry, sizeof getPlugin);  // the entry's real type
   return getPlugin;
 #else
   void* module = dlopen(path, RTLD_NOW);
-  return module == nullptr ? nullptr : reinterpret_cast<GetPluginFn>(dlsym(module, "_getPlugin"));
+  return module == nullptr ? nullptr
+                           : reinterpret_cast<Kelvo::GetPluginFunction*>(dlsym(module, Kelvo::kGetPluginName));
 #endif
 }
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   if (KelvoLog_configure(nullptr) != 0) return 9;
   std::printf("logging %s\n", KelvoLog_isEnabled() ? "on" : "off");
 
-  const GetPluginFn getPlugin = loadModule(SUBCONTAINER_MODULE);
+  Kelvo::GetPluginFunction* const getPlugin = loadModule(SUBCONTAINER_MODULE);
   if (getPlugin == nullptr) return 2;
   Host host;
   Kelvo::Plugin* plugin = nullptr;
