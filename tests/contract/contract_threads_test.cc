@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "contract_host.h"
+#include "file_names.h"
 #include "temp_files.h"
 
 namespace Kelvo::contract {
@@ -58,8 +59,8 @@ class CallingBackClock final : public MediaClock {
 TEST(ContractThreads, PlayersAQuestionerAReopenerAndClocksThatCallBackAtOnce) {
   testing::TempFolder files;
   const std::string contents[2] = {numberedFile(40), numberedFile(60)};
-  Source sources[2] = {Source("file://" + files.write("first.sub", contents[0]).string()),
-                       Source("file://" + files.write("second.sub", contents[1]).string())};
+  Source sources[2] = {Source(testing::fileUrlOf(files.write("first.sub", contents[0]))),
+                       Source(testing::fileUrlOf(files.write("second.sub", contents[1])))};
   ModuleRig rig;
   ASSERT_TRUE(rig.ready()) << "cannot load " << SUB_MODULE_PATH;
   ContainerInterface* const container = rig.container;
@@ -200,7 +201,7 @@ TEST(ContractThreads, PlayersAQuestionerAReopenerAndClocksThatCallBackAtOnce) {
   EXPECT_EQ(wrongChunks.load(), 0);
   EXPECT_EQ(wrongAnswers.load(), 0);
   EXPECT_EQ(rig.host.streamsAdded().size(), static_cast<std::size_t>(kReopenings + 1));
-  EXPECT_EQ(rig.host.removed.size(), static_cast<std::size_t>(kReopenings));
+  EXPECT_EQ(rig.host.streamsRemoved().size(), static_cast<std::size_t>(kReopenings));
 }
 
 }  // namespace

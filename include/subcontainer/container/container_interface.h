@@ -81,8 +81,9 @@ class ContainerInterface {
   virtual Status getValuePair(std::uint32_t* first, std::uint32_t* second) = 0;
   // Always 0; meaning unknown: what hosts expect.
   virtual std::uint32_t containerReserved() = 0;
-  // The one presentation's identifier, asked of the owner the first time
-  // (kNoIdentifier while no owner is attached).
+  // The one presentation's identifier, asked of the owner until it gives one
+  // (kNoIdentifier while no owner is attached). Two threads that ask first
+  // at once may both ask the owner; both get the one identifier kept.
   virtual List<std::uint64_t>* getPresentationsInto(List<std::uint64_t>* result) = 0;
   // Always an empty name; meaning unknown: what hosts expect.
   virtual String<unsigned char>* getPresentationNameInto(String<unsigned char>* result, std::uint64_t presentation) = 0;

@@ -105,12 +105,13 @@ class StreamInterface {
   // Meaning unknown: what hosts expect. Always false here.
   virtual bool getStateFlag() = 0;
   // Sets the rate, whose sign is the reading direction (positive forward,
-  // negative backward, 0 stopped); always true. A change first re-seeks, in
-  // the direction in force, to where the new direction reads the entry at
-  // the read position from (its start, or its end when turning backward), so
-  // a turn moves the read position: a forward reader that was handed the
-  // entry at 100 ms and turns backward is handed next the entry after it (at
-  // 200 ms, which it was never handed), then the one at 100 ms again.
+  // negative backward, 0 stopped); always true. A change first re-seeks in
+  // the direction still in force: to the end of the entry at the read
+  // position when turning backward, to its start when turning forward. So a
+  // turn moves the read position: a forward reader handed the entries at 0
+  // and 100 ms and turned backward is handed 200 (never handed before), 100
+  // and 0; a backward reader handed 400 and 300 and turned forward is handed
+  // 100, 200 and 300.
   virtual bool setRate(std::int32_t newRate) = 0;
   virtual std::int32_t getRate() = 0;
   // Store and read back two values of the host's; meaning unknown: what
