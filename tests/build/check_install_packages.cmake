@@ -6,7 +6,8 @@
 #
 #   cmake -DSCRIPT=tools/install-packages -DSTEP=dev -DFOUND=a|b|c -P check_install_packages.cmake
 #
-# It also checks that the script refuses a step it does not know.
+# It also checks that the option may follow the step and that the script
+# refuses a step it does not know.
 cmake_policy(VERSION 3.25)
 foreach(variable IN ITEMS SCRIPT STEP FOUND)
   if(NOT DEFINED ${variable})
@@ -72,6 +73,13 @@ foreach(path IN LISTS found)
 endforeach()
 if(problems)
   message(FATAL_ERROR "tools/install-packages ${STEP} misses what the build uses:\n${problems}")
+endif()
+
+# The option may follow the step as well.
+execute_process(COMMAND bash "${SCRIPT}" "${STEP}" --dry-run
+  RESULT_VARIABLE status OUTPUT_VARIABLE after ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT after STREQUAL listing)
+  message(FATAL_ERROR "${SCRIPT} ${STEP} --dry-run gave status ${status} and another listing: ${after}${errors}")
 endif()
 
 # A step it does not know is a usage error, and installs nothing.

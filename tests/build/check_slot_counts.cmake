@@ -50,7 +50,9 @@ foreach(table IN LISTS tables)
   endif()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "tables that differ from the operation list:${failures}")
+  message(FATAL_ERROR "tables that differ from the operation list (${SLOTS}):${failures}\n"
+                      "An operation added to an interface header goes into that list and into the conformance "
+                      "host's declaration of its table (tests/conformance/conformance_host.cc) too.")
 endif()
 list(LENGTH tables count)
 message(STATUS "${count} tables, each with exactly the listed slots")

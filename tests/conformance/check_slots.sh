@@ -28,14 +28,19 @@ for table in $(echo "$declared" | awk '{print $1}' | sort -u); do
   want=$(echo "$declared" | awk -v t="$table" '$1 == t' | sort)
   got=$(echo "$laid_out" | awk -v t="$table" '$1 == t' | sort)
   if [ "$want" != "$got" ]; then
-    echo "table $table: the platform compiler's slots differ from the operation order" >&2
+    echo "table $table: the conformance host's slots differ from the operation order in $slots;" \
+         "make its declaration of $table in tests/conformance/conformance_host.cc list the same operations" \
+         "in the same order (< the list, > the conformance host):" >&2
     diff <(echo "$want") <(echo "$got") >&2 || true
     status=1
   fi
 done
 for table in Plugin ContainerInterface StreamInterface MediaBuffer IBufferAllocator StandardAllocator \
              PluginHost ContainerOwner MediaClock FormatList; do
-  echo "$tables" | grep -qx "$table" || { echo "table $table is missing from the listing" >&2; status=1; }
+  echo "$tables" | grep -qx "$table" || {
+    echo "table $table is missing from the listing: declare it in tests/conformance/conformance_host.cc" >&2
+    status=1
+  }
 done
 [ "$status" -eq 0 ] && echo "tables: every slot where the operation order puts it"
 exit "$status"

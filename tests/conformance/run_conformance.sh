@@ -21,8 +21,7 @@ flags=(-target i686-pc-windows-msvc -std=c++17 -O1 -ffreestanding -fno-builtin -
 
 # The tables as the platform compiler lays them out, slot by slot, against the
 # operation orders in boundary_slots.inc.
-clang-14 "${flags[@]}" -S -o /dev/null -Xclang -fdump-vtable-layouts "$here/conformance_host.cc" > "$work/vtables.txt"
-"$here/check_slots.sh" "$work/vtables.txt" "$here/boundary_slots.inc"
+"$here/check_conformance_slots.sh" clang-14 "$work"
 
 for variant in plain misaligned; do
   extra=()
