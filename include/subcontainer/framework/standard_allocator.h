@@ -36,7 +36,7 @@ class StandardAllocator {
   // The table's destructor slot. The allocator has no state to release.
   virtual void* destruct(std::uint32_t flags) {
     void* const address = this;
-    this->~StandardAllocator();
+    this->StandardAllocator::~StandardAllocator();
     if ((flags & kDestructFreesMemory) != 0) ::operator delete(address);
     return address;
   }
