@@ -4,6 +4,7 @@
 // reader owns its descriptor and closes it when it dies; one thread at a time.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "platform/file_status.h"
@@ -14,7 +15,15 @@ class FileReader final {
  public:
   FileReader() = default;
   FileReader(FileReader&& other) noexcept : handle(other.handle), fileSize(other.fileSize) { other.handle = -1; }
-  FileReader& operator=(FileReader&& other) noexcept;
+  FileReader& operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+      close();
+      handle = other.handle;
+      fileSize = other.fileSize;
+      other.handle = -1;
+    }
+    return *this;
+  }
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
   ~FileReader() { close(); }
@@ -26,7 +35,10 @@ class FileReader final {
   bool isOpen() const { return handle != -1; }
 
   // The file's size in bytes when it was opened. Requires: isOpen().
-  std::uint64_t size() const;
+  std::uint64_t size() const {
+    assert(isOpen());
+    return fileSize;
+  }
 
   // Reads `count` bytes from the current position into `buffer`, going on
   // after short reads and interruptions until `count` bytes are in or the

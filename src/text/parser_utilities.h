@@ -25,9 +25,10 @@ class ParserUtilities {
   // allocator. The encoding is, in this order: the signature at the file's
   // start when `owner` answers "CodePage"/"OverrideEmbedded" with false; the
   // code page `owner` names in "CodePage"/"Name"; for bytes that are not
-  // UTF-8, the code page ICU's charset detector finds with a trusted
-  // confidence (see charset_detector.h); otherwise none, and the bytes pass
-  // as they are, each ill-formed UTF-8 sequence replaced by U+FFFD.
+  // UTF-8, the code page the plug-in's own scoring of the candidate pages
+  // trusts (charset_detector.h; ICU's detector, where it is present, gives
+  // only a first opinion); otherwise none, and the bytes pass as they are,
+  // each ill-formed UTF-8 sequence replaced by U+FFFD.
   // A null `owner` answers no setting. Returns false, with `*text` unchanged,
   // when `text` is null, `length` is below -1, the file is not a regular file
   // that can be opened, it has fewer bytes than asked for or 2 GiB or more,

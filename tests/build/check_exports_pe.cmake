@@ -5,10 +5,9 @@ if(NOT DEFINED EXPORTS)
   set(EXPORTS "_getPlugin")
 endif()
 string(REPLACE "|" ";" EXPORTS "${EXPORTS}")
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "objdump failed on ${MODULE}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
+run(${OBJDUMP} -p ${MODULE})
+set(dump "${output}")
 # The export name table: lines "[ordinal] name" after "[Ordinal/Name Pointer] Table".
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[ 0-9]+\\] [^\n]+\n)*)" table "${dump}")
 # The names alone: a list element holding "]" would not split at ";".

@@ -9,17 +9,15 @@
 # It also checks that the option may follow the step and that the script
 # refuses a step it does not know.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 foreach(variable IN ITEMS SCRIPT STEP FOUND)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not set")
   endif()
 endforeach()
 
-execute_process(COMMAND bash "${SCRIPT}" --dry-run "${STEP}"
-  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${SCRIPT} --dry-run ${STEP} exited with ${status}: ${errors}")
-endif()
+run(bash "${SCRIPT}" --dry-run "${STEP}")
+set(listing "${output}")
 string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 set(listed "")
 foreach(line IN LISTS lines)
@@ -76,10 +74,9 @@ if(problems)
 endif()
 
 # The option may follow the step as well.
-execute_process(COMMAND bash "${SCRIPT}" "${STEP}" --dry-run
-  RESULT_VARIABLE status OUTPUT_VARIABLE after ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT after STREQUAL listing)
-  message(FATAL_ERROR "${SCRIPT} ${STEP} --dry-run gave status ${status} and another listing: ${after}${errors}")
+run(bash "${SCRIPT}" "${STEP}" --dry-run)
+if(NOT output STREQUAL listing)
+  message(FATAL_ERROR "${SCRIPT} ${STEP} --dry-run lists otherwise: ${output}")
 endif()
 
 # A step it does not know is a usage error, and installs nothing.

@@ -4,12 +4,9 @@
 # destroyed, and its other statics are constant data: on Windows the loader
 # runs such destructors under its own lock, where nothing may unload a
 # library or take a lock.
-execute_process(COMMAND ${NM} -D --undefined-only ${MODULE}
-  OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${MODULE}: ${errors}")
-endif()
-string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
+run(${NM} -D --undefined-only ${MODULE})
+string(REGEX MATCHALL "[^\n]+" lines "${output}")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^ *U " "" name "${line}")
   string(REGEX REPLACE "@.*" "" name "${name}")

@@ -6,15 +6,11 @@
 # GCC lays out every class of a translation unit in its class dump, with each
 # table's size: two words before the first slot, then one word a slot.
 #   cmake -DCXX_COMPILER=g++ -DSOURCE_DIR=... -DSLOTS=boundary_slots.inc -DWORK_DIR=... -P check_slot_counts.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(dump "${WORK_DIR}/boundary_tables.class")
-execute_process(
-  COMMAND ${CXX_COMPILER} -std=c++20 -fsyntax-only "-fdump-lang-class=${dump}"
-          -I${SOURCE_DIR}/include ${SOURCE_DIR}/tests/build/boundary_tables.cc
-  RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the compiler could not lay out the tables: ${errors}")
-endif()
+run(${CXX_COMPILER} -std=c++20 -fsyntax-only "-fdump-lang-class=${dump}"
+    -I${SOURCE_DIR}/include ${SOURCE_DIR}/tests/build/boundary_tables.cc)
 file(READ "${dump}" layout)
 
 # The list's rows, counted per table.

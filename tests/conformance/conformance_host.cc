@@ -591,7 +591,8 @@ Chunk takeChunk(MediaChunk* chunk) {
         "a chunk's image properties are not where this host reads them");
   check(chunk->audioProperties.valueA == 0 && chunk->audioProperties.valueB == 0,
         "a chunk's audio properties are not where this host reads them");
-  check(chunk->auxText.chars == nullptr && chunk->auxText.length == 0, "a chunk's auxiliary text is not empty");
+  check(chunk->auxText.chars != nullptr && chunk->auxText.chars[0] == 0 && chunk->auxText.length == 0,
+        "a chunk's auxiliary text is not an empty string");
   checkCallAlignment();
   const u8* data = chunk->lockData();
   taken.length = chunk->dataLength;

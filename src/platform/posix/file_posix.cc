@@ -72,24 +72,9 @@ std::optional<std::uint64_t> sizeOf(std::intptr_t handle) {
 
 }  // namespace
 
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle = other.handle;
-    fileSize = other.fileSize;
-    other.handle = -1;
-  }
-  return *this;
-}
-
 FileStatus FileReader::open(const char* name) {
   assert(!isOpen());
   return openRegularFile(name, O_RDONLY, &handle, &fileSize);
-}
-
-std::uint64_t FileReader::size() const {
-  assert(isOpen());
-  return fileSize;
 }
 
 FileStatus FileReader::read(void* buffer, std::uint32_t count, std::uint32_t* got) {

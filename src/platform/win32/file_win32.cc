@@ -67,16 +67,6 @@ HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 }  // namespace
 
-FileReader& FileReader::operator=(FileReader&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle = other.handle;
-    fileSize = other.fileSize;
-    other.handle = -1;
-  }
-  return *this;
-}
-
 FileStatus FileReader::open(const char* name) {
   assert(!isOpen());
   std::wstring wide;
@@ -94,11 +84,6 @@ FileStatus FileReader::open(const char* name) {
   handle = descriptor;
   fileSize = *size;
   return FileStatus::kOk;
-}
-
-std::uint64_t FileReader::size() const {
-  assert(isOpen());
-  return fileSize;
 }
 
 FileStatus FileReader::read(void* buffer, std::uint32_t count, std::uint32_t* got) {
