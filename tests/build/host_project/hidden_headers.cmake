@@ -2,7 +2,7 @@
 # plug-in that is not installed through subcontainer::headers: one by its path
 # below src/, as the plug-in's own sources write it, one as an installed
 # header is written. Both must fail to compile; the build checks expect that.
-foreach(form IN ITEMS "source|container/subtitle_container.h" "installed|subcontainer/container/subtitle_container.h")
+foreach(form IN ITEMS "source|demux/subtitle_container.h" "installed|subcontainer/demux/subtitle_container.h")
   string(REPLACE "|" ";" form "${form}")
   list(GET form 0 name)
   list(GET form 1 header)
