@@ -1,6 +1,7 @@
 #include "text/single_byte_pages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -83,9 +84,9 @@ bool SingleBytePage::readFromIcu(const char* name) {
     icu.fromUnicode(encoder.converter, &target, bytes + sizeof bytes, &source, unit + 1, nullptr, 1, &status);
     const auto length = static_cast<std::size_t>(target - bytes);
     if (Quarnel::isFailure(status) || length == 0 || length > 3) return false;
-    std::memcpy(&utf8[byte], bytes, length);
-    utf8Lengths[byte] = static_cast<std::uint8_t>(length);
-    mostBytes = std::max(mostBytes, utf8Lengths[byte]);
+    std::memcpy(entries[byte], bytes, length);
+    entries[byte][kLengthAt] = static_cast<std::uint8_t>(length);
+    mostBytes = std::max(mostBytes, entries[byte][kLengthAt]);
   }
   // A converter that reads a byte by what comes before it is no single-byte one.
   char16_t run[256 * 2];
@@ -95,6 +96,10 @@ bool SingleBytePage::readFromIcu(const char* name) {
   }
   asciiAsItIs = true;
   for (unsigned byte = 0; byte < 0x80; ++byte) asciiAsItIs = asciiAsItIs && units[byte] == byte;
+  lengthAboveBF = entries[0xC0][kLengthAt];
+  for (unsigned byte = 0xC0; byte < 0x100; ++byte) {
+    if (entries[byte][kLengthAt] != lengthAboveBF) lengthAboveBF = 0;
+  }
   return true;
 }
 
@@ -102,49 +107,74 @@ std::uint64_t SingleBytePage::decodedLength(const std::uint8_t* text, std::size_
   const std::uint8_t* at = text;
   const std::uint8_t* const end = text + length;
   std::uint64_t decoded = 0;
-  while (at < end) {
-    // A block of ASCII counts a byte each, at once.
-    const std::size_t block = asciiAsItIs ? asciiBlock(at, end) : 0;
-    if (block != 0) {
-      decoded += block;
-      at += block;
+#if defined(__SSE2__)
+  if (asciiAsItIs && lengthAboveBF != 0) {
+    // Sixteen bytes count sixteen, and more for each byte beyond ASCII: the
+    // length of C0 to FF less one, summed for the block at once, and each of
+    // the rarer 80 to BF its own.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i beyondAscii = zero;  // two sums of the bytes beyond ASCII
+    while (end - at >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i high = _mm_cmplt_epi8(block, zero);
+      beyondAscii = _mm_add_epi64(beyondAscii, _mm_sad_epu8(_mm_and_si128(high, _mm_set1_epi8(1)), zero));
+      // As signed bytes, 80 to BF are those below C0.
+      auto lower = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64))));
+      for (; lower != 0; lower &= lower - 1) {
+        decoded += entries[at[std::countr_zero(lower)]][kLengthAt] - lengthAboveBF;
+      }
+      decoded += 16;
+      at += 16;
+    }
+    std::uint64_t sums[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), beyondAscii);
+    decoded += (sums[0] + sums[1]) * (lengthAboveBF - 1u);
+  }
+#endif
+  while (end - at >= static_cast<std::ptrdiff_t>(kBlockBytes)) {
+    // A block of ASCII counts a byte each, at once; the others four sums at a time.
+    if (asciiAsItIs && asciiBlock(at, end) != 0) {
+      decoded += kBlockBytes;
+      at += kBlockBytes;
       continue;
     }
-    for (const std::uint8_t* const until = end - at > static_cast<std::ptrdiff_t>(kBlockBytes) ? at + kBlockBytes : end;
-         at < until; ++at) {
-      decoded += utf8Lengths[*at];
+    std::uint32_t sums[4] = {};
+    for (std::size_t k = 0; k < kBlockBytes; k += 4) {
+      for (std::size_t lane = 0; lane < 4; ++lane) sums[lane] += entries[at[k + lane]][kLengthAt];
     }
+    decoded += sums[0] + sums[1] + sums[2] + sums[3];
+    at += kBlockBytes;
   }
+  for (; at < end; ++at) decoded += entries[*at][kLengthAt];
   return decoded;
 }
 
 std::uint8_t* SingleBytePage::decodeInto(const std::uint8_t* text, std::size_t length, std::uint8_t* out) const {
   const std::uint8_t* at = text;
   const std::uint8_t* const end = text + length;
-  // Each byte's UTF-8 is written as four bytes, of which those beyond its
-  // length the next byte's overwrite: the last three bytes, and the bytes of
-  // a block that would pass them, are written exactly.
+  // Each byte's entry is written whole, its UTF-8 and more, and the next
+  // byte's overwrites what is beyond its length: the last three bytes, and
+  // the bytes of a block that would pass them, are written exactly.
   const std::uint8_t* const margin = length > 3 ? end - 3 : text;
   while (end - at > static_cast<std::ptrdiff_t>(kBlockBytes) + 3) {
-    const std::size_t block = asciiAsItIs ? asciiBlock(at, end) : 0;
-    if (block != 0) {
-      std::memcpy(out, at, block);
-      out += block;
-      at += block;
+    if (asciiAsItIs && asciiBlock(at, end) != 0) {
+      std::memcpy(out, at, kBlockBytes);
+      out += kBlockBytes;
+      at += kBlockBytes;
       continue;
     }
     for (const std::uint8_t* const until = at + kBlockBytes; at < until; ++at) {
-      std::memcpy(out, &utf8[*at], sizeof utf8[*at]);
-      out += utf8Lengths[*at];
+      std::memcpy(out, entries[*at], sizeof entries[*at]);
+      out += entries[*at][kLengthAt];
     }
   }
   for (; at < margin; ++at) {
-    std::memcpy(out, &utf8[*at], sizeof utf8[*at]);
-    out += utf8Lengths[*at];
+    std::memcpy(out, entries[*at], sizeof entries[*at]);
+    out += entries[*at][kLengthAt];
   }
   for (; at < end; ++at) {
-    std::memcpy(out, &utf8[*at], utf8Lengths[*at]);
-    out += utf8Lengths[*at];
+    std::memcpy(out, entries[*at], entries[*at][kLengthAt]);
+    out += entries[*at][kLengthAt];
   }
   return out;
 }

@@ -37,11 +37,14 @@ class SingleBytePage {
   bool readFromIcu(const char* name);
 
  private:
+  // Where an entry keeps the length of its UTF-8, which is at most three bytes.
+  static constexpr std::size_t kLengthAt = 3;
+
   char16_t units[256] = {};
-  std::uint32_t utf8[256] = {};        // each byte's UTF-8, in its first utf8Lengths[byte] bytes in memory
-  std::uint8_t utf8Lengths[256] = {};  // 1 to 3
+  std::uint8_t entries[256][4] = {};  // each byte's UTF-8, then its length at kLengthAt
   std::uint8_t mostBytes = 0;
-  bool asciiAsItIs = false;  // bytes below 0x80 are read as themselves
+  std::uint8_t lengthAboveBF = 0;  // the length of every byte C0 to FF, when it is one length; else 0
+  bool asciiAsItIs = false;        // bytes below 0x80 are read as themselves
 };
 
 // The page `name` names, as ICU compares names without its aliases
