@@ -54,9 +54,13 @@ constexpr std::uint64_t kBytesPerZeroOfWideText = 8;
 // The code pages subtitles come in, each with the languages written in it
 // (code_page_candidates.inc).
 struct Candidate {
-  const char* name;       // ICU's converter name
+  const char* name;       // ICU's converter name, as ICU's detector gives it
   const char* languages;  // codes of language_tables.inc, separated by spaces
   bool singleByte;
+  const char* superset = nullptr;  // the Windows page that extends it, which decodes it
+
+  // The converter the candidate is decoded by, and its name in a detection.
+  const char* decodedAs() const { return superset != nullptr ? superset : name; }
 };
 constexpr Candidate kCandidates[] = {
 #include "text/code_page_candidates.inc"
@@ -520,7 +524,7 @@ std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uin
     if (kCandidates[i].singleByte) {
       scoreSingleByte(scoring, i, languages[i]);
     } else {
-      scoreDecoded(scoring, scan.sample, kCandidates[i].name, languages[i]);
+      scoreDecoded(scoring, scan.sample, kCandidates[i].decodedAs(), languages[i]);
     }
   };
   std::size_t first = kCandidateCount;

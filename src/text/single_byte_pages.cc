@@ -19,6 +19,7 @@ struct Candidate {
   const char* name;
   const char* languages;
   bool singleByte;
+  const char* superset = nullptr;
 };
 constexpr Candidate kCandidates[] = {
 #include "text/code_page_candidates.inc"

@@ -180,7 +180,7 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
       {"IllFormedStartFails",
        "\x81"
        "abc",
-       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n", true},
+       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding windows-950 (confidence 0)\n", true},
       // ICU's detector finds that nothing fits the bytes at all: repaired, and
       // nothing to log.
       {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", "", true},
