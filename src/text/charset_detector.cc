@@ -153,37 +153,21 @@ const SingleByteReading& singleByteReadingOf(std::size_t candidate) {
   return reading;
 }
 
-// The byte values beyond ASCII that some single-byte candidate does not
-// define: whether the text holds one anywhere is what the scoring asks of
-// the bytes outside the samples. Made once.
-const bool (&undefinedSomewhere())[256] {
-  static const struct Undefined {
-    bool bytes[256] = {};
-    Undefined() {
-      for (std::size_t i = 0; i < kCandidateCount; ++i) {
-        if (!kCandidates[i].singleByte) continue;
-        const SingleByteReading& reading = singleByteReadingOf(i);
-        for (int byte = 0x80; reading.readsUpper && byte < 0x100; ++byte) {
-          bytes[byte] = bytes[byte] || isUndefined(reading.units[byte]);
-        }
-      }
-    }
-  } undefined;
-  return undefined.bytes;
-}
-
 // What one pass over the text learns: the samples, from the lines that hold
 // a byte beyond ASCII (time lines and lines of plain ASCII say nothing about
 // the code page), each of whole lines where it can; the byte values beyond
-// ASCII that occur anywhere (in the rest of the text, after the samples,
-// only those some single-byte candidate does not define are looked for);
-// and the zero bytes among the bytes read until the samples were full.
+// ASCII that occur in those lines; and the zero bytes among the bytes read
+// until the samples were full. Whether the rest of the text holds a byte
+// value is looked up only when a code page's charge depends on it.
 struct Scan {
   std::string icuSample;
   std::string sample;
   bool seen[256] = {};
+  bool known[256] = {};  // seen[byte] holds for the whole text
   std::uint64_t zeros = 0;
-  std::uint64_t sampled = 0;  // the bytes read until the samples were full
+  std::uint64_t sampled = 0;           // the bytes read until the samples were full
+  const std::uint8_t* rest = nullptr;  // the bytes after those
+  const std::uint8_t* end = nullptr;
 };
 
 // Appends a line to the ICU sample, cut at its size as the detector was measured.
@@ -271,14 +255,15 @@ Scan scanOf(const std::uint8_t* bytes, std::uint32_t count) {
     scan.zeros += static_cast<std::uint64_t>(std::count(line, next, std::uint8_t{0}));
     const std::uint8_t* const beyondAscii = bytescan::skipAscii(line, next);
     if (std::any_of(beyondAscii, next, [](std::uint8_t byte) { return byte >= 0x80; })) {
-      for (const std::uint8_t* at = beyondAscii; at < next; ++at) scan.seen[*at] = true;
+      for (const std::uint8_t* at = beyondAscii; at < next; ++at) scan.seen[*at] = scan.known[*at] = true;
       appendCut(scan.icuSample, line, next - line);
       appendWhole(scan.sample, sampleFull, line, next - line);
     }
     line = next;
   }
   scan.sampled = static_cast<std::uint64_t>(line - bytes);
-  markWanted(line, end, undefinedSomewhere(), scan.seen);
+  scan.rest = line;
+  scan.end = end;
   return scan;
 }
 
@@ -388,12 +373,13 @@ bool alreadyScored(const std::vector<Scored>& scored, const std::u16string& unit
 struct ScoredPage {
   const SingleByteReading* reading;
   const LanguageList* languages;
-  std::uint64_t penalty;
+  std::uint64_t penalty;  // what it paid, or at least that when not `exact`
+  bool exact;
 };
 
 // What the scoring has learnt so far, and the sample as the single-byte pages read it.
 struct Scoring {
-  const Scan& scan;
+  Scan& scan;
   ByteSample bytes;
   std::vector<std::uint8_t> presentBytes;  // the byte values of the sample
   std::vector<Scored> scored;
@@ -450,24 +436,53 @@ void scoreDecoded(Scoring& scoring, const std::string& sample, const char* name,
   scoring.scored.push_back(Scored{std::move(units), &languages, penalty});
 }
 
+// What a single-byte page pays for the byte values of the text it does not
+// define: those of the samples' lines, and, when `whole`, those anywhere,
+// which are looked for in the rest of the text once. Without `whole`, a
+// lower bound. Requires: reading.readsUpper, or it pays nothing.
+std::uint64_t penaltyOf(Scan& scan, const SingleByteReading& reading, bool whole) {
+  std::uint64_t penalty = 0;
+  bool wanted[256] = {};
+  bool lookFor = false;
+  for (int byte = 0x80; reading.readsUpper && byte < 0x100; ++byte) {
+    if (!isUndefined(reading.units[byte])) continue;
+    if (scan.seen[byte]) {
+      penalty += kInvalidCharacterCost;
+    } else if (!scan.known[byte]) {
+      wanted[byte] = true;
+      lookFor = true;
+    }
+  }
+  if (!whole || !lookFor) return penalty;
+  markWanted(scan.rest, scan.end, wanted, scan.seen);
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    if (!wanted[byte]) continue;
+    scan.known[byte] = true;
+    if (scan.seen[byte]) penalty += kInvalidCharacterCost;
+  }
+  return penalty;
+}
+
 // Scores the sample read by single-byte candidate `candidate` in each of its
 // languages; the page also pays for each byte value of the text it does not
-// define. Its table reads the sample's bytes without decoding it.
+// define, which is looked for beyond the samples only when the page could
+// win without it. Its table reads the sample's bytes without decoding it.
 void scoreSingleByte(Scoring& scoring, std::size_t candidate, const LanguageList& languages) {
   Reading* const best = &scoring.best;
   const SingleByteReading& reading = singleByteReadingOf(candidate);
-  std::uint64_t penalty = 0;
-  for (int byte = 0x80; reading.readsUpper && byte < 0x100; ++byte) {
-    if (scoring.scan.seen[byte] && isUndefined(reading.units[byte])) penalty += kInvalidCharacterCost;
-  }
+  // At least this much, and all of it once `exact`.
+  std::uint64_t penalty = penaltyOf(scoring.scan, reading, false);
+  bool exact = false;
   if (penalty >= best->cost) return;
   if (!reading.describable) {
-    scoreDecoded(scoring, scoring.scan.sample, kCandidates[candidate].name, languages, penalty);
+    penalty = penaltyOf(scoring.scan, reading, true);
+    if (penalty < best->cost)
+      scoreDecoded(scoring, scoring.scan.sample, kCandidates[candidate].name, languages, penalty);
     return;
   }
-  // Another page that reads every byte of the sample alike reads it alike.
+  // Another page that reads every byte of the sample alike, for no more, reads it alike.
   const auto readAlike = [&](const ScoredPage& earlier, LanguageIndex language) {
-    return earlier.penalty <= penalty &&
+    return earlier.exact && earlier.penalty <= penalty &&
            std::find(earlier.languages->begin(), earlier.languages->end(), language) != earlier.languages->end() &&
            std::all_of(scoring.presentBytes.begin(), scoring.presentBytes.end(),
                        [&](std::uint8_t byte) { return earlier.reading->units[byte] == reading.units[byte]; });
@@ -478,9 +493,15 @@ void scoreSingleByte(Scoring& scoring, std::size_t candidate, const LanguageList
                     [&](const ScoredPage& earlier) { return readAlike(earlier, language); })) {
       continue;
     }
-    consider(costOf(counts, language, best->cost - penalty), penalty, kCandidates[candidate].name, best);
+    const TextCost text = costOf(counts, language, best->cost - penalty);
+    if (text.cost + penalty >= best->cost) continue;
+    if (!exact) {
+      penalty = penaltyOf(scoring.scan, reading, true);
+      exact = true;
+    }
+    consider(text, penalty, kCandidates[candidate].name, best);
   }
-  scoring.pages.push_back(ScoredPage{&reading, &languages, penalty});
+  scoring.pages.push_back(ScoredPage{&reading, &languages, penalty, exact});
 }
 
 }  // namespace
@@ -488,7 +509,7 @@ void scoreSingleByte(Scoring& scoring, std::size_t candidate, const LanguageList
 std::optional<DetectedCharset> detectCharset(const std::uint8_t* bytes, std::uint32_t count,
                                              const Quarnel::UCSDetLibrary& detector) {
   if (bytes == nullptr) return std::nullopt;
-  const Scan scan = scanOf(bytes, count);
+  Scan scan = scanOf(bytes, count);
   if (isMostlyUtf8(scan.sample)) return std::nullopt;
 
   // Lines of a text with many zero bytes may be UTF-16 or UTF-32, whose
