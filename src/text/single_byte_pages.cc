@@ -164,10 +164,14 @@ std::uint8_t* SingleBytePage::decodeInto(const std::uint8_t* text, std::size_t l
       at += kBlockBytes;
       continue;
     }
-    for (const std::uint8_t* const until = at + kBlockBytes; at < until; ++at) {
-      std::memcpy(out, entries[*at], sizeof entries[*at]);
-      out += entries[*at][kLengthAt];
+    for (std::size_t k = 0; k < kBlockBytes; ++k) {
+      // One load of the entry gives its bytes and, in its last byte, its length.
+      std::uint32_t entry;
+      std::memcpy(&entry, entries[at[k]], sizeof entry);
+      std::memcpy(out, &entry, sizeof entry);
+      out += std::endian::native == std::endian::little ? entry >> 24 : entry & 0xFF;
     }
+    at += kBlockBytes;
   }
   for (; at < margin; ++at) {
     std::memcpy(out, entries[*at], sizeof entries[*at]);
