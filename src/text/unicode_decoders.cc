@@ -235,10 +235,12 @@ std::uint8_t* putEightUnits(const std::uint8_t* at, std::uint8_t* out) {
   for (int k = 0; k < 8; ++k, at += 2) {
     const char32_t unit = unit16At<kLittle>(at);
     if (unit < 0x800 && k < 7) {
-      const bool two = unit >= 0x80;
-      out[0] = static_cast<std::uint8_t>(two ? 0xC0 | (unit >> 6) : unit);
+      // Without a branch on the length, which a text of mixed letters cannot predict.
+      const std::uint32_t two = unit >= 0x80 ? 1 : 0;
+      const std::uint32_t lead = unit ^ ((unit ^ (0xC0 | (unit >> 6))) & (0u - two));
+      out[0] = static_cast<std::uint8_t>(lead);
       out[1] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
-      out += two ? 2 : 1;
+      out += 1 + two;
     } else {
       out = put(unit, out);
     }
