@@ -82,11 +82,12 @@ bool beginsWithLegalCharacter(const std::uint8_t* bytes, std::size_t count) {
   return isLegalUtf8Sequence(bytes, bytes + count);
 }
 
-// Keeps a decoded text up to its first zero, less the U+FEFF made of a
-// stateful encoding's signature when `markDecoded`, and hands it to
-// `*decoded` when it begins with a legal character.
-void finishDecoded(String<unsigned char>& converted, bool markDecoded, String<unsigned char>* decoded) {
-  std::size_t length = std::strlen(reinterpret_cast<const char*>(converted.chars));
+// Keeps a decoded text up to its first zero (`beforeZero` bytes, when known),
+// less the U+FEFF made of a stateful encoding's signature when `markDecoded`,
+// and hands it to `*decoded` when it begins with a legal character.
+void finishDecoded(String<unsigned char>& converted, bool markDecoded, String<unsigned char>* decoded,
+                   std::optional<std::uint32_t> beforeZero = std::nullopt) {
+  std::size_t length = beforeZero ? *beforeZero : std::strlen(reinterpret_cast<const char*>(converted.chars));
   if (markDecoded && std::string_view(reinterpret_cast<const char*>(converted.chars), length).starts_with(kMark)) {
     length -= kMark.size();
     std::memmove(converted.chars, converted.chars + kMark.size(), length + 1);
@@ -208,7 +209,7 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
       case StreamedText::Outcome::kDecoded:
         break;
     }
-    finishDecoded(converted, markDecoded, &decoded);
+    finishDecoded(converted, markDecoded, &decoded, streamed.beforeZero);
   } else {
     // The bytes are read into a block of the caller's allocator, so that a
     // text that needs no decoding is handed over without a copy.

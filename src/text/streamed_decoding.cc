@@ -63,6 +63,22 @@ StreamedText outcome(StreamedText::Outcome outcome) {
   return result;
 }
 
+// Keeps in `*zero` the first zero byte from `from` up to `to`, unless one
+// was found before: the text just written is still in the cache.
+void findZero(const std::uint8_t* from, const std::uint8_t* to, const std::uint8_t** zero) {
+  if (*zero == nullptr)
+    *zero = static_cast<const std::uint8_t*>(std::memchr(from, 0, static_cast<std::size_t>(to - from)));
+}
+
+// Hands the decoded `block` to `*text`: the outcome, with where its first
+// zero byte is, `zero`, or null for none.
+StreamedText decoded(String<unsigned char>& block, const std::uint8_t* zero, String<unsigned char>* text) {
+  StreamedText result = outcome(StreamedText::Outcome::kDecoded);
+  result.beforeZero = zero == nullptr ? block.length : static_cast<std::uint32_t>(zero - block.chars);
+  text->takeOver(block);
+  return result;
+}
+
 // A block of `bytes` on `allocator` in a string of that length less its
 // terminator, or a null string when the allocator refuses it.
 String<unsigned char> blockOf(StandardAllocator<unsigned char>* allocator, std::uint64_t bytes) {
@@ -81,8 +97,12 @@ StreamedText readOnce(ByteSource& source, std::uint32_t count, std::uint32_t ski
                       std::uint8_t* buffer, std::size_t pieceBytes, String<unsigned char>& block,
                       String<unsigned char>* text) {
   std::uint8_t* out = block.chars;
+  const std::uint8_t* zero = nullptr;
   const auto write = [&](const std::uint8_t* piece, std::size_t length, bool last) -> std::optional<std::size_t> {
-    return decoder.decodePiece(piece, length, last, &out);
+    std::uint8_t* const from = out;
+    const std::size_t taken = decoder.decodePiece(piece, length, last, &out);
+    findZero(from, out, &zero);
+    return taken;
   };
   std::uint32_t read = 0;
   if (!source.rewind()) return shortRead(0);
@@ -90,8 +110,7 @@ StreamedText readOnce(ByteSource& source, std::uint32_t count, std::uint32_t ski
   if (out == block.chars) return outcome(StreamedText::Outcome::kNothing);
   *out = 0;
   block.length = static_cast<std::uint32_t>(out - block.chars);
-  text->takeOver(block);
-  return outcome(StreamedText::Outcome::kDecoded);
+  return decoded(block, zero, text);
 }
 
 // The text measured in a first reading and written in a second into a block
@@ -106,24 +125,28 @@ StreamedText readTwice(ByteSource& source, std::uint32_t count, std::uint32_t sk
   if (!source.rewind()) return shortRead(0);
   if (readPieces(source, count, skip, buffer, pieceBytes, &read, measure) != Reading::kWhole) return shortRead(read);
   if (size == 0 || size >= std::numeric_limits<std::uint32_t>::max()) return outcome(StreamedText::Outcome::kNothing);
-  String<unsigned char> decoded = blockOf(text->allocator, size + 1);
-  if (decoded.chars == nullptr) {
+  String<unsigned char> exact = blockOf(text->allocator, size + 1);
+  if (exact.chars == nullptr) {
     StreamedText refused = outcome(StreamedText::Outcome::kNoMemory);
     refused.blockBytes = size + 1;
     return refused;
   }
 
   // The second reading writes no byte past the block, whatever it reads now.
-  std::uint8_t* out = decoded.chars;
-  std::uint8_t* const end = decoded.chars + decoded.length;
+  std::uint8_t* out = exact.chars;
+  std::uint8_t* const end = exact.chars + exact.length;
+  const std::uint8_t* zero = nullptr;
   const auto write = [&](const std::uint8_t* piece, std::size_t length, bool last) -> std::optional<std::size_t> {
     const auto room = static_cast<std::uint64_t>(end - out);
     if (TextDecoder::kMostBytesPerByte * length > room) {
-      std::uint64_t exact = 0;
-      decoder.measurePiece(piece, length, last, &exact);
-      if (exact > room) return std::nullopt;
+      std::uint64_t measured = 0;
+      decoder.measurePiece(piece, length, last, &measured);
+      if (measured > room) return std::nullopt;
     }
-    return decoder.decodePiece(piece, length, last, &out);
+    std::uint8_t* const from = out;
+    const std::size_t taken = decoder.decodePiece(piece, length, last, &out);
+    findZero(from, out, &zero);
+    return taken;
   };
   if (!source.rewind()) return shortRead(0);
   switch (readPieces(source, count, skip, buffer, pieceBytes, &read, write)) {
@@ -136,8 +159,7 @@ StreamedText readTwice(ByteSource& source, std::uint32_t count, std::uint32_t sk
   }
   if (out != end) return outcome(StreamedText::Outcome::kChanged);
   *end = 0;
-  text->takeOver(decoded);
-  return outcome(StreamedText::Outcome::kDecoded);
+  return decoded(exact, zero, text);
 }
 
 }  // namespace

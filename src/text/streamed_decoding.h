@@ -38,14 +38,15 @@ struct StreamedText {
   Outcome outcome = Outcome::kDecoded;
   std::uint32_t read = 0;        // kShortRead: the bytes read before it ended
   std::uint64_t blockBytes = 0;  // kNoMemory: the size of the block refused
+  std::uint32_t beforeZero = 0;  // kDecoded: the bytes of the text before its first zero byte, if it has one
 };
 
-// The buffer the pieces are read into: small enough to stay in the cache,
-// large enough that the reads cost little beside the decoding. Why 1 MiB:
-// read_text_bench BM_ReadTextFile/entries:1000000/encoding:1 (UTF-16LE)
-// took about 125 ms against 145 ms with 256 KiB pieces (single runs,
-// alternating, on a loaded 2-core machine).
-inline constexpr std::size_t kStreamPieceBytes = std::size_t{1} << 20;
+// The buffer the pieces are read into: small enough to stay in the cache
+// with the text being written, large enough that the reads cost little
+// beside the decoding. read_text_bench's UTF-16LE file of 1,000,000 entries
+// read as fast with pieces of 128 KiB, 256 KiB and 1 MiB, within the noise of
+// a loaded 2-core machine (alternating runs).
+inline constexpr std::size_t kStreamPieceBytes = std::size_t{256} << 10;
 
 // Reads `count` bytes from `source`, rewound to its first before each
 // reading, and decodes them, but for the first `skip` (a signature), with

@@ -105,6 +105,8 @@ TEST(StreamedDecoding, PiecesOfAnySizeDecodeAsTheWholeText) {
             readWith(source, static_cast<std::uint32_t>(row.bytes.size()), 0, row.codePage, &allocator, piece);
         EXPECT_EQ(read.result.outcome, StreamedText::Outcome::kDecoded);
         EXPECT_EQ(read.text, expected);
+        // Where the text's first zero is, in whichever piece it was written.
+        EXPECT_EQ(read.result.beforeZero, std::min(expected.find('\0'), expected.size()));
         EXPECT_EQ(source.rewinds, oneReading ? 1 : 2);
       }
     }
