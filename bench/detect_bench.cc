@@ -1,7 +1,7 @@
 // The cost of detecting the code page of a film-length file that declares
 // none (1,500 entries, about 100 KB), with ICU's charset detector and without
-// it, beside the cost of converting it, for each legacy code page of the
-// reader's tests; the whole read through
+// it, beside the cost of converting it and of both, for each legacy code
+// page of the reader's tests; the whole read through
 // readTextFile with no code page configured; and detection on a file of
 // 100 MB beside one plain pass over its bytes and its conversion.
 #include <benchmark/benchmark.h>
@@ -54,6 +54,22 @@ void BM_DetectCharset(benchmark::State& state, const Film* film, const Quarnel::
     const auto detected = Kelvo::detectCharset(bytesOf(*film), sizeOf(*film), *detector);
     bool trusted = detected && Kelvo::isTrusted(*detected);
     benchmark::DoNotOptimize(trusted);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeOf(*film));
+}
+
+// What readTextFile does with the bytes of a file that names no code page:
+// detection, and the conversion from the code page it trusts.
+void BM_DetectAndConvert(benchmark::State& state, const Film* film, const Quarnel::UCSDetLibrary* detector) {
+  for (auto _ : state) {
+    const auto detected = Kelvo::detectCharset(bytesOf(*film), sizeOf(*film), *detector);
+    Kelvo::String<unsigned char> utf8;
+    if (!detected || !Kelvo::isTrusted(*detected) ||
+        !Kelvo::convertToUtf8(detected->name.c_str(), bytesOf(*film), sizeOf(*film), &utf8)) {
+      state.SkipWithError("not detected");
+      break;
+    }
+    benchmark::DoNotOptimize(utf8.chars);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * sizeOf(*film));
 }
@@ -114,6 +130,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_DetectCharset/" + name).c_str(), BM_DetectCharset, film.get(), icu);
     benchmark::RegisterBenchmark(("BM_DetectCharsetWithoutIcuDetector/" + name).c_str(), BM_DetectCharset, film.get(),
                                  &withoutIcu);
+    benchmark::RegisterBenchmark(("BM_DetectAndConvert/" + name).c_str(), BM_DetectAndConvert, film.get(), icu);
     benchmark::RegisterBenchmark(("BM_ConvertToUtf8/" + name).c_str(), BM_ConvertToUtf8, film.get(), sample.detectedAs);
     benchmark::RegisterBenchmark(("BM_ReadTextFile/" + name).c_str(), BM_ReadTextFile, film.get());
     films.push_back(std::move(film));

@@ -2,11 +2,16 @@
 // code-page settings and whether ICU's charset detector is bound, the second
 // how much of the file is read; the rest is the file. readTextFile decodes it as the host's settings say, and the
 // transcoders take the same bytes: whatever is handed on as UTF-8 is strict
-// UTF-8, and the conversions keep what they promise.
+// UTF-8, and the conversions keep what they promise. The code pages the
+// plug-in decodes itself read the bytes as ICU's converters read them, whole
+// and in pieces of any size.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +19,8 @@
 #include "reference_conversions.h"
 #include "text/encoding.h"
 #include "text/parser_utilities.h"
+#include "text/streamed_decoding.h"
+#include "text/text_decoder.h"
 #include "text/ucsdet_library.h"
 #include "text/utf_codecs.h"
 
@@ -48,6 +55,62 @@ void readThroughTheReader(const Kelvo::fuzzing::ScratchFile& file, std::string_v
   SUB_FUZZ_CHECK(text.chars != nullptr);
   SUB_FUZZ_CHECK(Kelvo::isStrictUtf8(text.chars, text.length));
   SUB_FUZZ_CHECK(text.length == 0 || Kelvo::isLegalUtf8Sequence(text.chars, text.chars + text.length));
+}
+
+// The code pages the plug-in decodes without ICU's converters: the Unicode
+// forms, and single-byte pages with undefined bytes and three-byte characters.
+constexpr const char* kOwnCodePages[] = {"UTF-8",        "UTF-16LE",     "UTF-16BE", "UTF-32LE",   "UTF-32BE",
+                                         "windows-1251", "windows-1253", "KOI8-U",   "ISO-8859-7", "windows-874"};
+
+// Bytes in memory, read as the reader reads a file.
+class MemorySource final : public Kelvo::ByteSource {
+ public:
+  MemorySource(const std::uint8_t* bytes, std::uint32_t count) : start(bytes), end(bytes + count), at(bytes) {}
+  bool read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override {
+    *got = static_cast<std::uint32_t>(std::min<std::size_t>(count, static_cast<std::size_t>(end - at)));
+    std::memcpy(buffer, at, *got);
+    at += *got;
+    return true;
+  }
+  bool rewind() override {
+    at = start;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* start;
+  const std::uint8_t* end;
+  const std::uint8_t* at;
+};
+
+// ICU's own conversion to UTF-8, in one go through its converters; "failed"
+// where ICU reports an error.
+std::string icuReads(const char* page, const std::uint8_t* bytes, std::uint32_t count) {
+  char16_t* units = nullptr;
+  std::uint32_t unitCount = 0;
+  if (!Kelvo::toUtf16(page, bytes, count, &units, &unitCount)) return "failed";
+  const std::unique_ptr<char16_t[]> ownedUnits(units);
+  std::uint8_t* utf8 = nullptr;
+  std::uint32_t byteCount = 0;
+  if (!Kelvo::fromUtf16("utf8", units, unitCount, &utf8, &byteCount)) return "failed";
+  const std::unique_ptr<std::uint8_t[]> ownedBytes(utf8);
+  return std::string(reinterpret_cast<const char*>(utf8), byteCount);
+}
+
+// One of the plug-in's own code pages, picked by `pick`, decodes the bytes
+// as ICU does, and so does the reader's decoding in pieces of 1 to 8 bytes.
+void decodeAsIcuDoes(const std::uint8_t* bytes, std::uint32_t count, std::uint8_t pick) {
+  const char* page = kOwnCodePages[pick % std::size(kOwnCodePages)];
+  const std::optional<Kelvo::TextDecoder> decoder = Kelvo::TextDecoder::named(page);
+  if (!decoder || count == 0) return;  // a single-byte page needs ICU's reading of it
+  const std::string own = Kelvo::convertToUtf8(page, bytes, count);
+  const std::string icu = icuReads(page, bytes, count);
+  if (icu != "failed") SUB_FUZZ_CHECK(own == icu);
+  MemorySource source(bytes, count);
+  Kelvo::String<unsigned char> text;
+  const Kelvo::StreamedText streamed = Kelvo::readDecoded(source, count, 0, *decoder, &text, 1 + pick / 32);
+  SUB_FUZZ_CHECK(streamed.outcome == Kelvo::StreamedText::Outcome::kDecoded);
+  SUB_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(text.chars), text.length) == own);
 }
 
 void transcode(const std::uint8_t* bytes, std::uint32_t count, std::uint8_t settings) {
@@ -105,5 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The transcoders get the bytes in an allocation of their own size.
   const Kelvo::fuzzing::InputCopy bytes(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size());
   transcode(bytes.data(), static_cast<std::uint32_t>(bytes.size()), settings);
+  decodeAsIcuDoes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), settings ^ lengthByte);
   return 0;
 }

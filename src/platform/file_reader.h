@@ -46,6 +46,10 @@ class FileReader final {
   // Requires: isOpen().
   FileStatus read(void* buffer, std::uint32_t count, std::uint32_t* got);
 
+  // Goes back to the file's first byte, so that it can be read again.
+  // Requires: isOpen().
+  FileStatus rewind();
+
   // Closes the file now; isOpen() is false afterwards.
   void close();
 

@@ -36,9 +36,11 @@ struct DetectedCharset {
 // candidate code page (windows-1250 to 1258, windows-874, ISO-8859-1, 2, 5,
 // 7, 9, 13 and 15, KOI8-R and KOI8-U, Shift_JIS, EUC-JP, GB18030, Big5,
 // EUC-KR, and the one ICU names) decodes the sample and is charged for it
-// under the languages written in it: rare letters and letter pairs, symbols
-// inside words, words of two scripts, control characters and bytes the code
-// page does not define, the last also for any such byte anywhere in the text.
+// under the languages written in it (Shift_JIS, Big5 and EUC-KR are decoded,
+// and named, as the Windows pages that extend them: windows-31j, windows-950
+// and windows-949): rare letters and letter pairs, symbols inside words,
+// words of two scripts, control characters and bytes the code page does not
+// define, the last also for any such byte anywhere in the text.
 // The cheapest reading wins; on a tie, ICU's opinion, else the code page
 // listed first (a Windows code page before the ISO one it extends). UTF-16
 // and UTF-32 are taken only when at least one byte in eight is zero: as

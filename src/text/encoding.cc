@@ -6,9 +6,11 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "text/byte_scan.h"
+#include "text/text_decoder.h"
 #include "text/ucnv_library.h"
 #include "text/utf_codecs.h"
 
@@ -61,6 +63,23 @@ bool convertInPieces(const char* name, const std::uint8_t* text, std::size_t len
   return true;
 }
 
+// Decodes a text through `measure()`, the length of its UTF-8, and
+// `write(out)`, which writes exactly that many bytes, into a block of
+// `result`'s allocator; false, with `result` unchanged, when the text decodes
+// to nothing or to 4 GiB or more.
+template <typename Measure, typename Write>
+bool decodeWhole(String<unsigned char>* result, Measure&& measure, Write&& write) {
+  const std::uint64_t size = measure();
+  if (size == 0 || size >= std::numeric_limits<std::uint32_t>::max()) return false;
+  const auto count = static_cast<std::uint32_t>(size);
+  String<unsigned char> converted(static_cast<const unsigned char*>(nullptr), result->allocator);
+  converted.takeOver(result->allocator->allocate(count + 1), count);
+  write(converted.chars);
+  converted.chars[count] = 0;
+  result->takeOver(converted);
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t detectSignature(const std::uint8_t* text, std::uint32_t length, String<char>& name) {
@@ -79,6 +98,18 @@ bool isStatefulEncoding(std::string_view name) {
 bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length,
                    String<unsigned char>* result) {
   if (encodingName == nullptr || text == nullptr || length == 0 || result == nullptr) return false;
+  // The Unicode forms and the single-byte pages need no converter: they are
+  // decoded here as ICU decodes them, measured first and then written once.
+  if (const std::optional<TextDecoder> decoder = TextDecoder::named(encodingName)) {
+    return decodeWhole(
+        result,
+        [&] {
+          std::uint64_t size = 0;
+          decoder->measurePiece(text, length, true, &size);
+          return size;
+        },
+        [&](std::uint8_t* out) { decoder->decodePiece(text, length, true, &out); });
+  }
   // Measured first, so that the text is written once into a block of its
   // exact size and no buffer ever grows.
   std::uint64_t size = 0;

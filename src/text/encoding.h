@@ -1,5 +1,6 @@
 // Code pages: recognising a text's encoding by the signature at its start,
-// and converting any code page to UTF-8 through the ICU binding. The
+// and converting any code page to UTF-8, through the ICU binding where the
+// plug-in does not decode the code page itself. The
 // plug-in's own UTF-8/UTF-16 transcoders are in utf_codecs.h. Free functions
 // without state; any thread may call them. UTF-16 text is in machine order.
 #pragma once
@@ -31,12 +32,15 @@ bool isStatefulEncoding(std::string_view name);
 // (any converter name ICU accepts), as UTF-8 into `*result`, on its
 // allocator: a block of exactly the UTF-8 length and a terminating zero.
 // Zero bytes in the result are kept. Bytes that are illegal or unmappable in
-// the source get ICU's default substitution. The text is decoded in pieces twice,
-// to measure and then to write, so it needs no memory beyond its input and
-// its result. Returns false, with `*result` unchanged, when the name or text is
-// null, the length is 0, `result` is null, the converter cannot be opened,
-// nothing came out, or the result would be 4 GiB or more. Throws
-// std::bad_alloc only.
+// the source get ICU's default substitution. The text is decoded twice, to
+// measure and then to write, so it needs no memory beyond its input and its
+// result: UTF-8, UTF-16 and UTF-32 with their byte order named
+// (unicode_decoders.h) and the single-byte pages of detection
+// (single_byte_pages.h) by the plug-in itself, with ICU's results, and every
+// other code page in pieces through ICU's converter. Returns false, with
+// `*result` unchanged, when the name or text is null, the length is 0,
+// `result` is null, the converter cannot be opened, nothing came out, or the
+// result would be 4 GiB or more. Throws std::bad_alloc only.
 bool convertToUtf8(const char* encodingName, const std::uint8_t* text, std::uint32_t length,
                    String<unsigned char>* result);
 

@@ -1,7 +1,10 @@
 #include "text/language_model.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <iterator>
+#include <vector>
 
 namespace Kelvo {
 
@@ -31,15 +34,10 @@ struct LanguageTable {
 #include "text/language_tables.inc"
 static_assert(std::size(kLanguageTables) == kLanguageCount);
 
-constexpr char32_t kSpace = U' ';
 // A pair the tables do not hold costs its second character's own cost and this.
 constexpr std::uint32_t kUnseenPairCost = 4;
 // A character the language's table does not hold.
 constexpr std::uint32_t kUnknownCost = 60;
-// A symbol between two letters, as a wrong code page makes of a letter.
-constexpr std::uint32_t kSymbolInWordCost = 30;
-// A letter right after a letter of another script.
-constexpr std::uint32_t kMixedScriptCost = 40;
 // A character the language writes at least once in about 260,000 (2^-18).
 constexpr std::uint32_t kFamiliarCost = 36;
 
@@ -118,28 +116,106 @@ int findPair(LanguageIndex language, char32_t first, char32_t second) {
 
 int findSingle(LanguageIndex language, char32_t c) { return find(language, keyOf(0, c)); }
 
-// The cost of `c` after `previous` in `language`, and whether the language
-// often writes `c`.
-std::uint32_t characterCost(LanguageIndex language, char32_t previous, char32_t c, bool* familiar) {
+// Whether `language` often writes `c`, a character beyond ASCII that is no
+// space: one at least as common as kFamiliarCost says; and, since ideographic
+// writing uses thousands of characters, most of them rare, any of those,
+// whose costs tell common from rare.
+bool isFamiliar(LanguageIndex language, char32_t c, Script script) {
+  if (language == kNoLanguage) return script != Script::kNone;
+  const int single = findSingle(language, c);
+  return (single >= 0 && static_cast<std::uint32_t>(single) <= kFamiliarCost) || script == Script::kCjk ||
+         script == Script::kHangul;
+}
+
+// The cost of `c` after `previous` in `language`.
+std::uint32_t characterCost(LanguageIndex language, char32_t previous, char32_t c, Script script) {
   if (language == kNoLanguage) {
-    const Script script = scriptOf(c);
-    *familiar = script != Script::kNone;
     if (c == kSpace) return kNoLanguageSpaceCost;
     if (c < 0x80) return kNoLanguageAsciiCost;
     return script == Script::kNone ? kNoLanguageSymbolCost : kNoLanguageLetterCost;
   }
   const int pair = findPair(language, previous, c);
-  // Only characters beyond ASCII are counted as familiar or not.
-  if (pair >= 0 && c < 0x80) return static_cast<std::uint32_t>(pair);
-  const int single = findSingle(language, c);
-  // Ideographic writing uses thousands of characters, most of them rare: any
-  // of them is familiar, and the costs tell common from rare.
-  const Script script = scriptOf(c);
-  *familiar = (single >= 0 && static_cast<std::uint32_t>(single) <= kFamiliarCost) || script == Script::kCjk ||
-              script == Script::kHangul;
   if (pair >= 0) return static_cast<std::uint32_t>(pair);
+  const int single = findSingle(language, c);
   if (single >= 0) return static_cast<std::uint32_t>(single) + kUnseenPairCost;
   return kUnknownCost;
+}
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The scoring's reading of a text, one character at a time, whatever the
+// language, a piece at a time (`last` for the last piece; `state` carries
+// over between pieces): `charge(previous, c, script)` gets each character
+// that is charged for after its neighbour (a run of spaces counts once, as
+// one space), and what any language pays is added to `*fixed` and the
+// characters beyond ASCII counted in `*characters`, invalid ones included.
+// Stops, answering false, when `charge` answers false.
+template <typename Charge>
+bool readCharacters(TextScorer::State& state, const char16_t* units, std::uint32_t count, bool last,
+                    std::uint64_t* fixed, std::uint32_t* characters, Charge&& charge) {
+  auto previousScript = static_cast<Script>(state.previousScript);
+  const auto one = [&](char32_t c) {
+    if (isInvalid(c)) {
+      *fixed += kInvalidCharacterCost;
+      ++*characters;
+      state.previous = kSpace;
+      previousScript = Script::kNone;
+      state.symbolAfterLetter = false;
+      return true;
+    }
+    if (isSpace(c)) {
+      if (state.previous == kSpace) return true;
+      c = kSpace;
+    }
+    const Script script = c == kSpace ? Script::kNone : scriptOf(c);
+    if (script == Script::kNone || script == Script::kMark) {
+      state.symbolAfterLetter =
+          script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
+    } else {
+      if (state.symbolAfterLetter) *fixed += kSymbolInWordCost;
+      state.symbolAfterLetter = false;
+      // Japanese writes kana and kanji side by side, and a hyphen or a mark
+      // may join a word to one of another script (Hebrew "ה־TLS").
+      if (previousScript > Script::kMark && previousScript != script) *fixed += kMixedScriptCost;
+    }
+    previousScript = script;
+    if (c >= 0x80) ++*characters;
+    if (!charge(state.previous, c, script)) return false;
+    state.previous = c;
+    return true;
+  };
+  const auto read = [&] {
+    std::uint32_t i = 0;
+    // A high surrogate at the end of the piece before waits for its partner.
+    if (state.pending != 0) {
+      char32_t c = state.pending;
+      state.pending = 0;
+      if (count != 0 && isLowSurrogate(units[0])) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00);
+      } else if (count == 0 && !last) {
+        state.pending = static_cast<char16_t>(c);
+        return true;
+      }
+      if (!one(c)) return false;
+    }
+    for (; i < count; ++i) {
+      char32_t c = units[i];
+      if (isHighSurrogate(c)) {
+        if (i + 1 < count) {
+          if (isLowSurrogate(units[i + 1])) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (!last) {
+          state.pending = units[i];
+          return true;
+        }
+      }
+      if (!one(c)) return false;
+    }
+    return true;
+  };
+  const bool readWhole = read();
+  state.previousScript = static_cast<std::uint8_t>(previousScript);
+  return readWhole;
 }
 
 }  // namespace
@@ -153,46 +229,167 @@ LanguageIndex languageNamed(std::string_view code) {
   return kNoLanguage;
 }
 
+TextScorer::TextScorer(LanguageIndex scoredIn, std::uint64_t costBound) : language(scoredIn), bound(costBound) {}
+
+bool TextScorer::score(const char16_t* units, std::uint32_t count, bool last) {
+  if (passed) return false;
+  passed = !readCharacters(state, units, count, last, &fixed, &scored.characters,
+                           [this](char32_t previous, char32_t c, Script script) {
+                             charged += characterCost(language, previous, c, script);
+                             if (c >= 0x80 && isFamiliar(language, c, script)) ++scored.familiar;
+                             return fixed + charged <= bound;
+                           });
+  return !passed && fixed + charged <= bound;
+}
+
+TextCost TextScorer::result() const {
+  TextCost cost = scored;
+  cost.cost = fixed + charged;
+  return cost;
+}
+
 TextCost costOf(const char16_t* units, std::uint32_t count, LanguageIndex language, std::uint64_t bound) {
+  TextScorer scorer(language, bound);
+  scorer.score(units, count, true);
+  return scorer.result();
+}
+
+ScoredCharacter scoredCharacter(char32_t c) {
+  ScoredCharacter scored;
+  scored.character = c;
+  if (isInvalid(c)) {
+    scored.invalid = true;
+  } else if (isSpace(c)) {
+    scored.character = kSpace;
+    scored.space = true;
+  } else {
+    const Script script = scriptOf(c);
+    scored.script = static_cast<std::uint8_t>(script);
+    scored.letter = script > Script::kMark;
+    scored.symbol = script == Script::kNone && !joinsWords(c);
+  }
+  return scored;
+}
+
+PairCounts pairCountsOf(const char16_t* units, std::uint32_t count) {
+  PairCounts counts;
+  std::vector<std::uint64_t> keys;
+  keys.reserve(count);
+  TextScorer::State state;
+  readCharacters(state, units, count, true, &counts.fixedCost, &counts.characters,
+                 [&keys](char32_t previous, char32_t c, Script) {
+                   keys.push_back(keyOf(previous, c));
+                   return true;
+                 });
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t at = 0; at < keys.size();) {
+    const std::size_t end =
+        static_cast<std::size_t>(std::upper_bound(keys.begin() + at, keys.end(), keys[at]) - keys.begin());
+    counts.pairs.push_back(CharacterPair{static_cast<char32_t>(keys[at] >> 21),
+                                         static_cast<char32_t>(keys[at] & 0x1FFFFF),
+                                         static_cast<std::uint32_t>(end - at)});
+    at = end;
+  }
+  // The most frequent first: a text that cannot win passes the bound sooner.
+  std::stable_sort(counts.pairs.begin(), counts.pairs.end(),
+                   [](const CharacterPair& a, const CharacterPair& b) { return a.count > b.count; });
+  return counts;
+}
+
+ByteSample byteSampleOf(const std::uint8_t* bytes, std::uint32_t count) {
+  ByteSample described;
+  // Pairs sorted by their two bytes, a byte at a time, then counted.
+  std::vector<std::uint16_t> keys(count);
+  std::vector<std::uint16_t> sorted(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    keys[i] = static_cast<std::uint16_t>((i == 0 ? std::uint8_t{0x20} : bytes[i - 1]) << 8 | bytes[i]);
+    ++described.counts[bytes[i]];
+  }
+  for (const int shift : {0, 8}) {
+    std::uint32_t buckets[257] = {};
+    for (const std::uint16_t key : keys) ++buckets[((key >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) buckets[b + 1] += buckets[b];
+    for (const std::uint16_t key : keys) sorted[buckets[(key >> shift) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+  for (std::uint32_t at = 0; at < count;) {
+    std::uint32_t end = at + 1;
+    while (end < count && keys[end] == keys[at]) ++end;
+    described.pairs.push_back(ByteSample::Pair{static_cast<std::uint8_t>(keys[at] >> 8),
+                                               static_cast<std::uint8_t>(keys[at] & 0xFF), end - at});
+    at = end;
+  }
+  std::sort(described.pairs.begin(), described.pairs.end(),
+            [](const ByteSample::Pair& a, const ByteSample::Pair& b) { return a.count > b.count; });
+  // The neighbours of each byte beyond ASCII, by the byte in the middle.
+  std::uint32_t starts[129] = {};
+  for (std::uint32_t i = 0; i + 1 < count; ++i) {
+    if (bytes[i] >= 0x80) ++starts[bytes[i] - 0x80 + 1];
+  }
+  for (int m = 0; m < 128; ++m) starts[m + 1] += starts[m];
+  std::copy(std::begin(starts), std::end(starts), std::begin(described.aroundStart));
+  described.around.resize(starts[128]);
+  for (std::uint32_t i = 0; i + 1 < count; ++i) {
+    if (bytes[i] < 0x80) continue;
+    described.around[starts[bytes[i] - 0x80]++] =
+        ByteSample::Around{i == 0 ? std::uint8_t{0x20} : bytes[i - 1], bytes[i + 1]};
+  }
+  return described;
+}
+
+PairCounts pairCountsOf(const ByteSample& sample, const ScoredCharacter (&characters)[256]) {
+  PairCounts counts;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::uint32_t times = sample.counts[byte];
+    if (times == 0) continue;
+    if (characters[byte].invalid) {
+      counts.fixedCost += std::uint64_t{times} * kInvalidCharacterCost;
+      counts.characters += times;
+    } else if (!characters[byte].space && characters[byte].character >= 0x80) {
+      counts.characters += times;
+    }
+  }
+  counts.pairs.reserve(sample.pairs.size());
+  for (const ByteSample::Pair& pair : sample.pairs) {
+    const ScoredCharacter& before = characters[pair.before];
+    const ScoredCharacter& at = characters[pair.byte];
+    if (at.invalid) continue;
+    // An invalid character, like a space, leaves the next one at a word's start.
+    const char32_t previous = before.invalid || before.space ? kSpace : before.character;
+    if (at.space && previous == kSpace) continue;
+    if (at.letter && before.letter && before.script != at.script) {
+      counts.fixedCost += std::uint64_t{pair.count} * kMixedScriptCost;
+    }
+    counts.pairs.push_back(CharacterPair{previous, at.character, pair.count});
+  }
+  // A letter after a symbol after a letter: only bytes beyond ASCII read as
+  // symbols, since ASCII other than letters is a space.
+  for (int middle = 0; middle < 128; ++middle) {
+    if (!characters[0x80 + middle].symbol) continue;
+    for (std::uint32_t i = sample.aroundStart[middle]; i < sample.aroundStart[middle + 1]; ++i) {
+      const ByteSample::Around& around = sample.around[i];
+      if (characters[around.before].letter && characters[around.after].letter) counts.fixedCost += kSymbolInWordCost;
+    }
+  }
+  return counts;
+}
+
+TextCost costOf(const PairCounts& counts, LanguageIndex language, std::uint64_t bound) {
   TextCost result;
-  char32_t previous = kSpace;
-  Script previousScript = Script::kNone;
-  bool symbolAfterLetter = false;  // the previous character is a symbol that follows a letter
-  for (std::uint32_t i = 0; i < count && result.cost <= bound; ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+  result.cost = counts.fixedCost;
+  result.characters = counts.characters;
+  for (const CharacterPair& pair : counts.pairs) {
+    if (result.cost > bound) return result;
+    // Only the costs without a language need the character's script.
+    const Script script = language == kNoLanguage ? scriptOf(pair.character) : Script::kNone;
+    result.cost += std::uint64_t{pair.count} * characterCost(language, pair.previous, pair.character, script);
+  }
+  if (result.cost > bound) return result;
+  // Only a text that may win is told how familiar its characters are.
+  for (const CharacterPair& pair : counts.pairs) {
+    if (pair.character >= 0x80 && isFamiliar(language, pair.character, scriptOf(pair.character))) {
+      result.familiar += pair.count;
     }
-    if (isInvalid(c)) {
-      result.cost += kInvalidCharacterCost;
-      ++result.characters;
-      previous = kSpace;
-      previousScript = Script::kNone;
-      symbolAfterLetter = false;
-      continue;
-    }
-    if (isSpace(c)) {
-      if (previous == kSpace) continue;
-      c = kSpace;
-    }
-    bool familiar = false;
-    result.cost += characterCost(language, previous, c, &familiar);
-    const Script script = c == kSpace ? Script::kNone : scriptOf(c);
-    if (script == Script::kNone || script == Script::kMark) {
-      symbolAfterLetter = script == Script::kNone && c != kSpace && !joinsWords(c) && previousScript > Script::kMark;
-    } else {
-      if (symbolAfterLetter) result.cost += kSymbolInWordCost;
-      symbolAfterLetter = false;
-      // Japanese writes kana and kanji side by side, and a hyphen or a mark
-      // may join a word to one of another script (Hebrew "ה־TLS").
-      if (previousScript > Script::kMark && previousScript != script) result.cost += kMixedScriptCost;
-    }
-    previousScript = script;
-    if (c >= 0x80) {
-      ++result.characters;
-      if (familiar) ++result.familiar;
-    }
-    previous = c;
   }
   return result;
 }

@@ -13,6 +13,8 @@
 #include "platform/file_reader.h"
 #include "text/charset_detector.h"
 #include "text/encoding.h"
+#include "text/streamed_decoding.h"
+#include "text/text_decoder.h"
 #include "text/ucsdet_library.h"
 #include "text/utf_codecs.h"
 #include <subcontainer/framework/setting.h>
@@ -72,11 +74,28 @@ String<char> detectEncoding(const std::uint8_t* bytes, std::uint32_t count, cons
   return name;
 }
 
+// The longest signature, in bytes.
+constexpr std::uint32_t kSignatureBytes = 4;
+
 // U+FEFF in UTF-8.
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 
 bool beginsWithLegalCharacter(const std::uint8_t* bytes, std::size_t count) {
   return isLegalUtf8Sequence(bytes, bytes + count);
+}
+
+// Keeps a decoded text up to its first zero (`beforeZero` bytes, when known),
+// less the U+FEFF made of a stateful encoding's signature when `markDecoded`,
+// and hands it to `*decoded` when it begins with a legal character.
+void finishDecoded(String<unsigned char>& converted, bool markDecoded, String<unsigned char>* decoded,
+                   std::optional<std::uint32_t> beforeZero = std::nullopt) {
+  std::size_t length = beforeZero ? *beforeZero : std::strlen(reinterpret_cast<const char*>(converted.chars));
+  if (markDecoded && std::string_view(reinterpret_cast<const char*>(converted.chars), length).starts_with(kMark)) {
+    length -= kMark.size();
+    std::memmove(converted.chars, converted.chars + kMark.size(), length + 1);
+  }
+  converted.length = static_cast<std::uint32_t>(length);
+  if (beginsWithLegalCharacter(converted.chars, converted.length)) decoded->takeOver(converted);
 }
 
 // Decodes the file's `bytes` (a signature of `skip` bytes first) into
@@ -95,15 +114,7 @@ void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std:
     String<unsigned char> converted(static_cast<const unsigned char*>(nullptr), bytes.allocator);
     const bool ok = convertToUtf8(encoding.chars, start, size, &converted);
     bytes.clear();
-    if (!ok) return;
-    // The text ends at its first zero.
-    std::size_t length = std::strlen(reinterpret_cast<const char*>(converted.chars));
-    if (markDecoded && std::string_view(reinterpret_cast<const char*>(converted.chars), length).starts_with(kMark)) {
-      length -= kMark.size();
-      std::memmove(converted.chars, converted.chars + kMark.size(), length + 1);
-    }
-    converted.length = static_cast<std::uint32_t>(length);
-    if (beginsWithLegalCharacter(converted.chars, converted.length)) decoded->takeOver(converted);
+    if (ok) finishDecoded(converted, markDecoded, decoded);
     return;
   }
   // No encoding given: the bytes pass as they are, zero bytes included. The
@@ -120,6 +131,19 @@ void decodeText(const String<char>& encoding, String<unsigned char>& bytes, std:
                     static_cast<std::uint32_t>(repaired.size()));
   std::memcpy(decoded->chars, repaired.c_str(), repaired.size() + 1);
 }
+
+// The file read through a FileReader, for a reading in pieces.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(platform::FileReader& opened) : file(opened) {}
+  bool read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) override {
+    return file.read(buffer, count, got) == platform::FileStatus::kOk;
+  }
+  bool rewind() override { return file.rewind() == platform::FileStatus::kOk; }
+
+ private:
+  platform::FileReader& file;
+};
 
 long asLong(std::uint64_t value) {
   return static_cast<long>(std::min<std::uint64_t>(value, std::numeric_limits<long>::max()));
@@ -146,41 +170,72 @@ bool ParserUtilities::readTextFile(const String<unsigned char>& path, ContainerO
   }
 
   const std::uint64_t wanted = length == kWholeFile ? file.size() : static_cast<std::uint64_t>(length);
-  // The bytes are read into a block of the caller's allocator, so that a text
-  // that needs no decoding is handed over without a copy. A larger file does
-  // not fit the signed 32-bit length.
-  String<unsigned char> bytes(static_cast<const unsigned char*>(nullptr), text->allocator);
-  if (wanted <= kLargestSourceBytes) {
-    try {
-      bytes.takeOver(text->allocator->allocate(static_cast<std::uint32_t>(wanted) + 1),
-                     static_cast<std::uint32_t>(wanted));
-    } catch (const std::bad_alloc&) {
-      // Reported below, like a file too large to hold.
-    }
-  }
-  if (bytes.chars == nullptr) {
+  // A larger file does not fit the signed 32-bit length.
+  if (wanted > kLargestSourceBytes) {
     logs::kAllocationFailed.log(asLong(wanted + 1));
     return false;
   }
-  const std::uint32_t count = bytes.length;
-  bytes.chars[count] = 0;
+  const auto count = static_cast<std::uint32_t>(wanted);
 
+  // The first bytes, where a signature would be, decide with the settings how
+  // the text is read.
+  std::uint8_t head[kSignatureBytes];
+  const std::uint32_t headCount = std::min<std::uint32_t>(count, kSignatureBytes);
   std::uint32_t got = 0;
-  const platform::FileStatus read = file.read(bytes.chars, count, &got);
-  file.close();
-  if (read != platform::FileStatus::kOk || got != count) {
+  if (file.read(head, headCount, &got) != platform::FileStatus::kOk || got != headCount) {
     logs::kShortRead.log(static_cast<long>(count), static_cast<long>(got));
     return false;
   }
-
   std::uint32_t skip = 0;
   bool markDecoded = false;
-  String<char> encoding = chooseEncoding(owner, bytes.chars, count, &skip, &markDecoded);
-  // Only bytes that name no encoding pass undecoded, and only those are checked.
-  bool strict = false;
-  if (encoding.view().empty()) encoding.assign(detectEncoding(bytes.chars + skip, count - skip, detector, &strict));
+  String<char> encoding = chooseEncoding(owner, head, headCount, &skip, &markDecoded);
+
   String<unsigned char> decoded(static_cast<const unsigned char*>(nullptr), text->allocator);
-  decodeText(encoding, bytes, skip, markDecoded, strict, &decoded);
+  // A code page the plug-in decodes itself is decoded while the file is read,
+  // so that the file's bytes are never held whole beside the text.
+  if (const std::optional<TextDecoder> decoder =
+          encoding.view().empty() ? std::nullopt : TextDecoder::named(encoding.view())) {
+    FileSource source(file);
+    String<unsigned char> converted(static_cast<const unsigned char*>(nullptr), text->allocator);
+    const StreamedText streamed = readDecoded(source, count, skip, *decoder, &converted);
+    switch (streamed.outcome) {
+      case StreamedText::Outcome::kShortRead:
+        logs::kShortRead.log(static_cast<long>(count), static_cast<long>(streamed.read));
+        return false;
+      case StreamedText::Outcome::kNoMemory:
+        logs::kAllocationFailed.log(asLong(streamed.blockBytes));
+        return false;
+      case StreamedText::Outcome::kNothing:
+      case StreamedText::Outcome::kChanged:
+        return false;
+      case StreamedText::Outcome::kDecoded:
+        break;
+    }
+    finishDecoded(converted, markDecoded, &decoded, streamed.beforeZero);
+  } else {
+    // The bytes are read into a block of the caller's allocator, so that a
+    // text that needs no decoding is handed over without a copy.
+    String<unsigned char> bytes(static_cast<const unsigned char*>(nullptr), text->allocator);
+    try {
+      bytes.takeOver(text->allocator->allocate(count + 1), count);
+    } catch (const std::bad_alloc&) {
+      logs::kAllocationFailed.log(asLong(wanted + 1));
+      return false;
+    }
+    bytes.chars[count] = 0;
+    std::memcpy(bytes.chars, head, headCount);
+    std::uint32_t rest = 0;
+    const platform::FileStatus read = file.read(bytes.chars + headCount, count - headCount, &rest);
+    file.close();
+    if (read != platform::FileStatus::kOk || rest != count - headCount) {
+      logs::kShortRead.log(static_cast<long>(count), static_cast<long>(headCount + rest));
+      return false;
+    }
+    // Only bytes that name no encoding pass undecoded, and only those are checked.
+    bool strict = false;
+    if (encoding.view().empty()) encoding.assign(detectEncoding(bytes.chars + skip, count - skip, detector, &strict));
+    decodeText(encoding, bytes, skip, markDecoded, strict, &decoded);
+  }
   if (decoded.chars == nullptr) return false;
   text->takeOver(decoded);
   return true;

@@ -29,11 +29,15 @@ class ParserUtilities {
   // trusts (charset_detector.h; ICU's detector, where it is present, gives
   // only a first opinion); otherwise none, and the bytes pass as they are,
   // each ill-formed UTF-8 sequence replaced by U+FFFD.
+  // A code page the plug-in decodes itself (text_decoder.h) is decoded while
+  // the file is read, in pieces, so that its bytes are never held whole.
   // A null `owner` answers no setting. Returns false, with `*text` unchanged,
   // when `text` is null, `length` is below -1, the file is not a regular file
   // that can be opened, it has fewer bytes than asked for or 2 GiB or more,
-  // or the text does not begin with a legal UTF-8 character (an empty file, a
-  // code page the converter refuses). Throws std::bad_alloc only.
+  // it changed while it was read twice (where the text's block had to be
+  // measured first), or the text does not begin with a legal UTF-8
+  // character (an empty file, a code page the converter refuses). Throws
+  // std::bad_alloc only.
   static bool readTextFile(const String<unsigned char>& path, ContainerOwner* owner, String<unsigned char>* text,
                            std::int32_t length);
   // The same with `detector` in place of the process-wide charset detector,

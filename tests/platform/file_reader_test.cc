@@ -31,6 +31,20 @@ TEST(FileReader, ReadsARegularFileWhole) {
   EXPECT_FALSE(reader.isOpen());
 }
 
+TEST(FileReader, RewindingReadsTheFileAgainFromItsStart) {
+  testing::TempFolder folder;
+  const auto path = folder.write("a.txt", "abcdef");
+  FileReader reader;
+  ASSERT_EQ(reader.open(utf8Of(path).c_str()), FileStatus::kOk);
+  char bytes[8] = {};
+  std::uint32_t got = 0;
+  ASSERT_EQ(reader.read(bytes, 4, &got), FileStatus::kOk);
+  EXPECT_EQ(std::string(bytes, got), "abcd");
+  EXPECT_EQ(reader.rewind(), FileStatus::kOk);
+  EXPECT_EQ(reader.read(bytes, sizeof bytes, &got), FileStatus::kOk);
+  EXPECT_EQ(std::string(bytes, got), "abcdef");
+}
+
 TEST(FileReader, FindsAFileByItsUtf8Name) {
   testing::TempFolder folder;
   const auto path = folder.path() / std::filesystem::path(u8"caf\u00E9 \u0434\u043E\u043C.txt");

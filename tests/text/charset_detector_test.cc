@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,8 @@ TEST_P(ReadLegacySubtitles, DecodesTheDetectedCodePage) {
 // Without ICU's detector the scoring alone decides, and each file still reads
 // back as written. Where two code pages read the sample alike, the one listed
 // first is named: a Windows code page before the ISO one it extends, KOI8-U
-// before KOI8-R; GBK is read by GB18030, which extends it.
+// before KOI8-R; GBK is read by GB18030, which extends it, and Shift_JIS by
+// windows-31j.
 TEST_P(ReadLegacySubtitles, DecodesWithoutTheDetectorLibrary) {
   const LegacySubtitles& sample = GetParam();
   const std::string original = testing::subFileOf(sample.entries, sample.entries.size());
@@ -134,7 +136,7 @@ TEST_P(ReadLegacySubtitles, DecodesWithoutTheDetectorLibrary) {
       {"FrenchWindows1252", "windows-1252"},
       {"GermanWindows1252", "windows-1252"},
       {"GreekIso8859_7", "windows-1253"},
-      {"JapaneseShiftJis", "Shift_JIS"},
+      {"JapaneseShiftJis", "windows-31j"},
       {"ChineseGbk", "GB18030"},
   };
   const Quarnel::UCSDetLibrary missing("/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX);
@@ -218,6 +220,111 @@ TEST_F(ReadUndeclared, DamagedUtf8IsRepairedNotDetected) {
     EXPECT_EQ(result.text, expected);
     EXPECT_EQ(result.log, "");
   }
+}
+
+// Subtitles are written on Windows, whose pages add characters to the
+// multi-byte candidates: a Korean file of 1,159 entries in windows-949 held
+// one syllable outside EUC-KR (봣, bytes 94 66), which EUC-KR reads as
+// U+0094 and "f". Each is detected, with ICU's detector and without it, and
+// read by the Windows page.
+TEST_F(ReadUndeclared, WindowsPagesReadTheCharactersTheyAddToTheirCandidate) {
+  const struct {
+    const char* name;
+    const char* codePage;
+    std::vector<std::string_view> entries;
+    std::string_view added;  // the bytes of a character that only the Windows page has
+    const char* log;
+  } rows[] = {
+      {"KoreanWithASyllableOutsideEucKr",
+       "windows-949",
+       {"너 어제 그 영화 봣어?", "아니, 아직 못 봤어. 재미있어?", "응, 정말 재미있었어. 꼭 봐.", "주말에 같이 볼까?",
+        "좋아. 토요일 저녁 어때?", "토요일은 안 돼. 일요일은?", "그래, 일요일 오후 세 시에 만나자.",
+        "극장 앞에서 기다릴게.", "늦지 마!", "걱정하지 마. 일찍 갈게."},
+       "\x94\x66",
+       "327: Detected encoding windows-949 (confidence 100)\n"},
+      {"JapaneseWithCircledDigits",
+       "windows-31j",
+       {"おはようございます。", "今日の予定を確認しましょう。", "①会議の準備", "②資料の印刷", "③お客様への連絡",
+        "すべて午前中に終わらせてください。", "わかりました。すぐに始めます。"},
+       "\x87\x40",
+       "327: Detected encoding windows-31j (confidence 92)\n"},
+      {"TraditionalChineseWithTheEuroSign",
+       "windows-950",
+       {"你今天去哪裡了？", "我在圖書館看書。", "這本書多少錢？", "價格是二十歐元，也就是二十€。", "太貴了吧！",
+        "可是內容很好看。", "那我們一起去買吧。"},
+       "\xA3\xE1",
+       "327: Detected encoding windows-950 (confidence 96)\n"},
+  };
+  const Quarnel::UCSDetLibrary missing("/nonexistent/libicui18n.so.72", SUB_ICU_SUFFIX);
+  for (const auto& row : rows) {
+    const std::string original = testing::subFileOf(row.entries, row.entries.size());
+    const std::string bytes = encodeIn(row.codePage, original);
+    ASSERT_NE(bytes.find(row.added), std::string::npos) << row.name;
+    for (const Quarnel::UCSDetLibrary* detector :
+         {static_cast<const Quarnel::UCSDetLibrary*>(Quarnel::UCSDetLibrary::instance()), &missing}) {
+      SCOPED_TRACE(std::string(row.name) + (detector == &missing ? " without" : " with") + " the detector");
+      const ReadResult result = readBytes(bytes, detector);
+      EXPECT_TRUE(result.ok);
+      EXPECT_EQ(result.text, original);
+      EXPECT_EQ(result.log, row.log);
+    }
+  }
+}
+
+// A Windows page that extends a candidate reads every character the
+// candidate writes as the candidate reads it: every character of text, that
+// is, for EUC-KR writes the C1 control characters as bytes 80 to 9F, where
+// windows-949 begins the syllables it adds.
+TEST(CodePageSupersets, ReadEveryTextOfTheirCandidateAlike) {
+  struct Candidate {
+    const char* name;
+    const char* languages;
+    bool singleByte;
+    const char* superset = nullptr;
+  };
+  constexpr Candidate kCandidates[] = {
+#include "text/code_page_candidates.inc"
+  };
+  // Every character of the Basic Multilingual Plane, a line each: a line
+  // feed is no byte of a multi-byte character in these pages.
+  std::u16string characters;
+  for (char32_t c = 0x20; c < 0x10000; ++c) {
+    if ((c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    characters += static_cast<char16_t>(c);
+    characters += u'\n';
+  }
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> split;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) split.push_back(line);
+    return split;
+  };
+  int supersets = 0;
+  for (const Candidate& candidate : kCandidates) {
+    if (candidate.superset == nullptr) continue;
+    SCOPED_TRACE(std::string(candidate.name) + " in " + candidate.superset);
+    ++supersets;
+    std::uint8_t* written = nullptr;
+    std::uint32_t count = 0;
+    ASSERT_TRUE(
+        fromUtf16(candidate.name, characters.data(), static_cast<std::uint32_t>(characters.size()), &written, &count));
+    const std::unique_ptr<std::uint8_t[]> owned(written);
+    const std::string bytes(reinterpret_cast<const char*>(written), count);
+    const std::vector<std::string> byCandidate = lines(convertToUtf8(candidate.name, written, count));
+    const std::vector<std::string> bySuperset = lines(convertToUtf8(candidate.superset, written, count));
+    const std::vector<std::string> original = lines(toNarrowString(characters));
+    ASSERT_EQ(byCandidate.size(), original.size());
+    ASSERT_EQ(bySuperset.size(), original.size());
+    std::size_t ownCharacters = 0;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      // A character the candidate writes and reads back is one of its own.
+      if (byCandidate[i] != original[i]) continue;
+      ++ownCharacters;
+      EXPECT_EQ(bySuperset[i], original[i]) << "U+" << std::hex << static_cast<int>(characters[2 * i]);
+    }
+    EXPECT_GT(ownCharacters, 8000u);
+  }
+  EXPECT_EQ(supersets, 3);
 }
 
 TEST(DetectCharset, Utf8IsNeverSentToTheDetector) {

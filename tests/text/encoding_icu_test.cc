@@ -3,6 +3,7 @@
 // ICU's place (Windows), these are not built.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -65,6 +66,67 @@ TEST(EncodingThroughIcu, ConversionInPiecesGivesWhatOneWholeConversionGives) {
     SCOPED_TRACE(std::string(encoding) + ", pairs across pieces");
     expectConvertedAsWhole(encoding, text);
     EXPECT_EQ(convertToUtf8(encoding, bytesOf(text), sizeOf(text)), utf8);
+  }
+}
+
+// The Unicode forms are decoded without ICU's converters: on texts of every
+// kind of unit, well-formed or not, cut anywhere, the result is ICU's.
+TEST(EncodingThroughIcu, UnicodeFormsDecodeAsIcuDecodesThem) {
+  std::mt19937 random(17);
+  const auto pick = [&random](std::initializer_list<std::uint32_t> values) {
+    return *(values.begin() + random() % values.size());
+  };
+  // A unit of each kind: ASCII, two- and three-byte characters, surrogates,
+  // the mark, zero and, for UTF-32, values past U+10FFFF.
+  const auto unit = [&]() -> std::uint32_t {
+    switch (random() % 8) {
+      case 0:
+      case 1:
+        return 0x20 + random() % 0x5F;
+      case 2:
+        return pick({0xE9, 0x43F, 0x5D0, 0x7FF, 0x80, 0xFEFF, 0xFFFE, 0});
+      case 3:
+        return 0x800 + random() % 0xD000;
+      case 4:
+        return 0xD800 + random() % 0x400;
+      case 5:
+        return 0xDC00 + random() % 0x400;
+      case 6:
+        return pick({0x10000, 0x10FFFF, 0x110000, 0xFFFFFFFF, 0x1F600});
+      default:
+        return static_cast<std::uint32_t>(random());
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t units = 1 + random() % 40;
+    std::string utf16le, utf16be, utf32le, utf32be, utf8;
+    for (std::size_t i = 0; i < units; ++i) {
+      // Runs of ASCII long enough for the block paths.
+      const bool run = random() % 4 == 0;
+      for (std::size_t k = 0, repeat = run ? 17 : 1; k < repeat; ++k) {
+        const std::uint32_t value = run ? 'a' + k : unit();
+        const auto low = static_cast<char>(value & 0xFF);
+        const auto high = static_cast<char>((value >> 8) & 0xFF);
+        utf16le += {low, high};
+        utf16be += {high, low};
+        const auto third = static_cast<char>((value >> 16) & 0xFF);
+        const auto top = static_cast<char>(value >> 24);
+        utf32le += {low, high, third, top};
+        utf32be += {top, third, high, low};
+        utf8 += value < 0x80 ? std::string(1, static_cast<char>(value))
+                             : std::string({static_cast<char>(0xC0 + random() % 0x40), high, low, third})
+                                   .substr(0, 1 + random() % 4);
+      }
+    }
+    const std::pair<const char*, std::string> texts[] = {
+        {"UTF-16LE", utf16le}, {"UTF16-BE", utf16be}, {"UTF32-LE", utf32le}, {"UTF-32BE", utf32be}, {"UTF8", utf8}};
+    for (const auto& [name, whole] : texts) {
+      // Cut anywhere, so that a unit may be left incomplete at the end.
+      const std::string text = whole.substr(0, whole.size() - random() % 4);
+      if (text.empty()) continue;
+      SCOPED_TRACE(std::string(name) + ", round " + std::to_string(round));
+      ASSERT_EQ(convertToUtf8(name, bytesOf(text), sizeOf(text)), convertedWhole(name, text));
+    }
   }
 }
 

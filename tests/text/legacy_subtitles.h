@@ -15,7 +15,7 @@ namespace Kelvo::testing {
 struct LegacySubtitles {
   const char* name;                       // the language and its code page, used in test names
   const char* codePage;                   // the ICU converter name the file is written in
-  const char* detectedAs;                 // the code page ICU's detector names for it
+  const char* detectedAs;                 // the code page detection names for it
   std::vector<std::string_view> entries;  // one entry's text each; "[br]" breaks a line
 };
 
@@ -234,7 +234,7 @@ inline const std::vector<LegacySubtitles>& legacySubtitles() {
        }},
       {"JapaneseShiftJis",
        "Shift_JIS",
-       "Shift_JIS",
+       "windows-31j",  // Shift_JIS as Windows extends it
        {
            "おはようございます。",
            "おはよう。今日は早いね。",

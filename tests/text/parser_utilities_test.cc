@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -179,7 +180,7 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
       {"IllFormedStartFails",
        "\x81"
        "abc",
-       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding Big5 (confidence 0)\n", true},
+       std::nullopt, nullptr, -1, false, "unchanged", "327: Detected encoding windows-950 (confidence 0)\n", true},
       // ICU's detector finds that nothing fits the bytes at all: repaired, and
       // nothing to log.
       {"NothingDetectedIsRepaired", "a\x81", std::nullopt, nullptr, -1, true, "a\xEF\xBF\xBD", "", true},
@@ -195,6 +196,23 @@ TEST_F(ReadTextFile, DecidesByTheSignatureThenTheCodePageThenDetectionThenTheByt
       {"LimitReadsTheStart", longFile, std::nullopt, nullptr, 1024, true, std::string(1024, 'x'), ""},
       {"LimitPastTheEndFails", std::string(500, 'x'), std::nullopt, nullptr, 1024, false, "unchanged",
        "309: Tried to read 1024 bytes, got 500\n"},
+      // A code page the plug-in decodes itself is decoded while the file is
+      // read, with the same rules.
+      {"LimitReadsTheStartOfANamedCodePage", std::string(2000, '\xCF'), std::nullopt, "windows-1251", 1024, true,
+       [] {
+         std::string text;
+         for (int i = 0; i < 1024; ++i) text += "\xD0\x9F";
+         return text;
+       }(),
+       ""},
+      {"LimitPastTheEndOfANamedCodePageFails", std::string(500, 'x'), std::nullopt, "windows-1251", 1024, false,
+       "unchanged", "309: Tried to read 1024 bytes, got 500\n"},
+      {"Utf32LeSignatureConverted", {"\xFF\xFE\0\0h\0\0\0\xE9\0\0\0", 12}, false, nullptr, -1, true, "h\xC3\xA9", ""},
+      {"Utf8SignatureWithIllFormedText",
+       "\xEF\xBB\xBF"
+       "a\xFF",
+       false, nullptr, -1, true, "a\xEF\xBF\xBD", ""},
+      {"NamedUtf16EndsAtFirstZero", {"A\0\0\0B\0", 6}, std::nullopt, "UTF-16LE", -1, true, "A", ""},
       {"LimitOfExactlyTheFile", "abc", std::nullopt, nullptr, 3, true, "abc", ""},
       {"LengthBelowMinusOneFails", "abc", std::nullopt, nullptr, -2, false, "unchanged", ""},
   };
@@ -307,6 +325,43 @@ TEST_F(ReadTextFile, FileOfTwoGibibytesIsRefusedBeforeAllocating) {
   // largest long stands in for it.
   const std::string count = sizeof(long) == 8 ? "2147483649" : "2147483647";
   EXPECT_EQ(logged(), "298: Couldn't allocate " + count + " bytes\n");
+}
+
+// Grants blocks of at most `largest` bytes and refuses larger ones.
+class LimitedAllocator final : public StandardAllocator<unsigned char> {
+ public:
+  explicit LimitedAllocator(std::uint32_t most) : largest(most) {}
+  unsigned char* allocate(std::uint32_t count) override {
+    if (count > largest) throw std::bad_alloc();
+    return StandardAllocator<unsigned char>::allocate(count);
+  }
+  std::uint32_t largest;
+};
+
+TEST_F(ReadTextFile, ABlockTheAllocatorRefusesIsLoggedWithItsSize) {
+  const struct {
+    const char* name;
+    const char* codePage;
+    const char* log;
+  } rows[] = {
+      // The file's bytes, read whole, and their terminator.
+      {"ReadWhole", nullptr, "298: Couldn't allocate 101 bytes\n"},
+      // Decoded while read: each letter takes two bytes, and the terminator.
+      {"DecodedWhileRead", "windows-1251", "298: Couldn't allocate 201 bytes\n"},
+  };
+  const auto path = folder.write("refused.sub", std::string(100, '\xCF'));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    clearRecordedMessages();
+    testing::FakeOwner asked;
+    if (row.codePage != nullptr) asked.setText("CodePage/Name", row.codePage);
+    LimitedAllocator allocator(16);
+    String<unsigned char> text(reinterpret_cast<const unsigned char*>("unchanged"), &allocator);
+    EXPECT_FALSE(
+        ParserUtilities::readTextFile(String<unsigned char>::fromView(testing::utf8Of(path)), &asked, &text, -1));
+    EXPECT_EQ(text.toStdString(), "unchanged");
+    EXPECT_EQ(logged(), row.log);
+  }
 }
 
 TEST_F(ReadTextFile, NullTextIsRefused) {

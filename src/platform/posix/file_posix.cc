@@ -98,6 +98,11 @@ FileStatus FileReader::read(void* buffer, std::uint32_t count, std::uint32_t* go
   return status;
 }
 
+FileStatus FileReader::rewind() {
+  assert(isOpen());
+  return ::lseek(descriptorOf(handle), 0, SEEK_SET) == 0 ? FileStatus::kOk : statusFromErrno(errno);
+}
+
 void FileReader::close() { closeDescriptor(handle); }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -106,6 +107,11 @@ FileStatus FileReader::read(void* buffer, std::uint32_t count, std::uint32_t* go
   }
   *got = total;
   return status;
+}
+
+FileStatus FileReader::rewind() {
+  assert(isOpen());
+  return _lseeki64(static_cast<int>(handle), 0, SEEK_SET) == 0 ? FileStatus::kOk : statusFromError(_doserrno);
 }
 
 void FileReader::close() {
