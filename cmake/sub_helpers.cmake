@@ -153,18 +153,28 @@ function(sub_add_benchmark name)
   add_dependencies(${name} subcontainer Kelvo_Logging)
 endfunction()
 
-# sub_add_fuzzer(name SOURCES a.cc [LIBS x])
+# sub_add_fuzzer(name SOURCES a.cc [LIBS x] [NO_SUBCORE])
 # With SUB_BUILD_FUZZERS the program is a libFuzzer target; its replay twin
 # name_replay, built in every configuration, links a small main that runs
-# files through the same entry.
+# files through the same entry. NO_SUBCORE leaves subcore out: a target that
+# reaches the plug-in only through the loaded module, as a host does (and so
+# calls the boundary classes without their type information).
 function(sub_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_SUBCORE" "" "SOURCES;LIBS" ${ARGN})
+  set(programs ${name}_replay)
   if(SUB_BUILD_FUZZERS)
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE sub_flags subcore ${ARG_LIBS})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    list(APPEND programs ${name})
   endif()
   add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cc)
-  target_link_libraries(${name}_replay PRIVATE sub_flags subcore ${ARG_LIBS})
+  foreach(program IN LISTS programs)
+    target_link_libraries(${program} PRIVATE sub_flags ${ARG_LIBS})
+    if(ARG_NO_SUBCORE)
+      set_target_properties(${program} PROPERTIES SUB_NO_VPTR_CHECK ON)
+    else()
+      target_link_libraries(${program} PRIVATE subcore)
+    endif()
+  endforeach()
 endfunction()

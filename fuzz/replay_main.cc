@@ -1,6 +1,7 @@
 // The replay main linked in place of the fuzzing engine: runs every file
 // named on the command line, and every file inside a named folder (in name
-// order), through LLVMFuzzerTestOneInput once. Any compiler builds it, so a
+// order), through LLVMFuzzerTestOneInput once, after LLVMFuzzerInitialize
+// where the target has one. Any compiler builds it, so a
 // crash file reproduces without the engine. Exit status 0 when every input
 // ran, 1 when an argument cannot be read.
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// A target that sets up its process first defines this, as libFuzzer allows.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace {
 
@@ -29,6 +32,7 @@ bool replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   std::size_t replayed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path argument(argv[i]);

@@ -171,11 +171,14 @@ Status SubtitleContainer::OverlayStream::readStream(MediaChunk** chunk) {
     delivered->timestamp = store.startAt(index);
     delivered->duration = store.durationAt(index);
 
-    // The stream moves on only once nothing can fail any more.
-    logs::kChunkDelivered.log(streamNumber, static_cast<std::int32_t>(delivered->timestamp),
-                              static_cast<std::int32_t>(delivered->duration), clock->getMediaTime());
+    // Nothing can fail from here: the stream moves on, and only then asks
+    // the clock again, for the log line. A clock that calls back into the
+    // stream finds it past the chunk, so what it does there stands (a read
+    // gets the next entry, a seek is where the next read starts).
     position += rate > 0 ? 1 : -1;
     currentTime = delivered->timestamp + delivered->duration;
+    logs::kChunkDelivered.log(streamNumber, static_cast<std::int32_t>(delivered->timestamp),
+                              static_cast<std::int32_t>(delivered->duration), clock->getMediaTime());
     *chunk = delivered.release();  // the host's now, until it calls dispose()
     return kStatusOk;
   });

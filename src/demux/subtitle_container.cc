@@ -67,6 +67,10 @@ std::uint32_t SubtitleContainer::containerReserved() { return 0; }
 
 List<std::uint64_t>* SubtitleContainer::getPresentationsInto(List<std::uint64_t>* result) {
   return buildResult(result, [&] {
+    // The list's node first: once the owner has given an identifier, which
+    // the container keeps, nothing can fail, so a failed call kept none.
+    List<std::uint64_t> presentations;
+    presentations.append(kNoIdentifier);
     if (presentationId.load() == kNoIdentifier && owner != nullptr) {
       const std::uint64_t answer = owner->newIdentifier();
       // An owner that asked again from inside newIdentifier, or another
@@ -75,8 +79,7 @@ List<std::uint64_t>* SubtitleContainer::getPresentationsInto(List<std::uint64_t>
       std::uint64_t none = kNoIdentifier;
       presentationId.compare_exchange_strong(none, answer);
     }
-    List<std::uint64_t> presentations;
-    presentations.append(presentationId.load());
+    presentations.head->value = presentationId.load();
     return presentations;
   });
 }
@@ -103,6 +106,21 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
     std::vector<std::uint64_t> held;
     held.reserve(streams.size());
     for (const auto& [id, stream] : streams) held.push_back(id);
+    // What the choice needs is made before the owner is handed the first
+    // stream: from there nothing can fail, so a failed activation has handed
+    // over nothing. The choice follows this activation's own answer, which an
+    // activation made from inside a callback does not replace.
+    std::vector<std::uint64_t> selectable;
+    selectable.reserve(held.size());
+    const std::string preferred(preferredLanguage.view());
+    std::string_view language = preferred;
+    std::string_view region;
+    if (const std::size_t hyphen = language.find('-'); hyphen != std::string_view::npos) {
+      region = language.substr(hyphen + 1);
+      language = language.substr(0, hyphen);
+    }
+    const std::string alternate = preferred.empty() ? std::string() : alternateLanguageCode(language);
+
     for (const std::uint64_t id : held) {
       const auto fresh = unannounced.find(id);
       if (fresh == unannounced.end()) continue;
@@ -113,7 +131,6 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
 
     // The choice is among the streams the owner was told of and has not been
     // told are removed since; when it closed them all, there is nothing to select.
-    std::vector<std::uint64_t> selectable;
     for (const std::uint64_t id : held) {
       if (streams.count(id) != 0 && unannounced.count(id) == 0) selectable.push_back(id);
     }
@@ -121,18 +138,10 @@ Status SubtitleContainer::activatePresentation(std::uint64_t presentation) {
 
     // An identifier of 0 is a valid one, so "nothing selected yet" is kept apart from it.
     std::optional<std::uint64_t> selection;
-    const std::string_view preferred = preferredLanguage.view();
     if (!preferred.empty() && selectable.size() > 1) {
-      std::string_view language = preferred;
-      std::string_view region;
-      if (const std::size_t hyphen = preferred.find('-'); hyphen != std::string_view::npos) {
-        language = preferred.substr(0, hyphen);
-        region = preferred.substr(hyphen + 1);
-      }
-      const std::string alternate = alternateLanguageCode(language);
       for (const std::uint64_t id : selectable) {
         // Read from the container's own record: the host may have deleted the stream.
-        const auto& [streamLanguage, streamRegion] = streamLanguages.at(id);
+        const auto& [streamLanguage, streamRegion] = streamLanguages.find(id)->second;
         if (streamLanguage != language && streamLanguage != alternate) continue;
         if (!region.empty() && streamRegion == region) selection = id;
         if (!selection) selection = id;
@@ -155,8 +164,8 @@ Status SubtitleContainer::closeStreams(bool skip) {
     closing.swap(stores);
     streams.clear();
     streamLanguages.clear();
-    // Room first, so that nothing below can fail half-way.
-    unannouncedClosed.reserve(unannouncedClosed.size() + unannounced.size());
+    // The room was made when each stream was entered, so that closing cannot
+    // fail: it always does all of its work.
     for (const auto& [id, stream] : unannounced) unannouncedClosed.push_back(stream);
     unannounced.clear();
     for (const auto& [id, store] : closing) {
@@ -192,7 +201,10 @@ Status SubtitleContainer::createOverlayStream(const std::shared_ptr<EntryStore>&
     // A stream entered over another would strand the other's entries.
     if (id == kNoIdentifier || streams.count(id) != 0) return kStatusFailure;
     auto stream = std::make_unique<OverlayStream>(this, id, entries, name, language, region);
-    // Room first, so that nothing below can fail half-way.
+    // Room first, so that nothing below can fail half-way; and room for the
+    // stream among those closed unannounced, which closeStreams then fills
+    // without allocating.
+    unannouncedClosed.reserve(unannouncedClosed.size() + unannounced.size() + 1);
     try {
       unannounced.emplace(id, stream.get());
       streamLanguages.emplace(id, std::pair(std::string(language.view()), std::string(region.view())));

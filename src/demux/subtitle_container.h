@@ -130,6 +130,8 @@ class SubtitleContainer : public ContainerInterface {
   // the container deletes them when it dies. Every other stream is the host's
   // and is never dereferenced by the container once the host may have deleted it.
   std::map<std::uint64_t, OverlayStream*> unannounced;
+  // Its capacity holds every stream of `unannounced` besides its own, so
+  // that closeStreams moves them here without allocating.
   std::vector<OverlayStream*> unannouncedClosed;
 
   // A copy of `url`. Throws std::bad_alloc.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "log/logger.h"
 
@@ -22,10 +23,14 @@ struct LogStatement {
 
   // Hands the statement with `values` to the process-wide logger. The values
   // pass through as the format's argument list, promoted as for any
-  // variadic call.
+  // variadic call. Never fails the caller: a logger that cannot be made for
+  // want of memory loses the message.
   template <typename... Values>
-  void log(Values... values) const {
-    Logger::instance()->log(category, function, line, format, values...);
+  void log(Values... values) const noexcept {
+    try {
+      Logger::instance()->log(category, function, line, format, values...);
+    } catch (const std::exception&) {
+    }
   }
 
   // The same through `logger` without asking the library again, for values

@@ -471,6 +471,80 @@ TEST_F(Contract, TheClockMayCallBackIntoTheStreamAndTheContainer) {
   }
 }
 
+// The clock's second question comes once the read has moved past the chunk
+// it hands out, so that what a call made from there does stands.
+TEST_F(Contract, TheClocksSecondQuestionFindsTheStreamPastTheChunk) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>(StreamInterface*)> callBack;  // the texts it was handed
+    std::vector<std::string> inside;
+    std::vector<std::string> after;  // the texts of the reads that follow
+  };
+  const auto readTexts = [](StreamInterface* stream) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10; ++i) {
+      MediaChunk* chunk = nullptr;
+      if (stream->readStream(&chunk) != kStatusOk || chunk == nullptr) break;
+      texts.push_back(textOf(chunk));
+      chunk->dispose();
+    }
+    return texts;
+  };
+  const Case cases[] = {
+      // Once asked before the stream moved on, the read from inside handed
+      // out the entry at 0 a second time, and the one at 100 never.
+      {"a read gets the next entry",
+       [](StreamInterface* stream) {
+         MediaChunk* chunk = nullptr;
+         EXPECT_EQ(stream->readStream(&chunk), kStatusOk);
+         std::vector<std::string> texts;
+         if (chunk != nullptr) {
+           texts.push_back(textOf(chunk));
+           chunk->dispose();
+         }
+         return texts;
+       },
+       {"100"},
+       {"200", "300", "400"}},
+      // The entry sought is the next one read, not the one after it.
+      {"a seek is where the next read starts",
+       [](StreamInterface* stream) {
+         std::uint32_t found = 0;
+         EXPECT_EQ(stream->seekStream(320, &found, 0), kStatusOk);
+         EXPECT_EQ(found, 300u);
+         return std::vector<std::string>{};
+       },
+       {},
+       {"300", "400"}},
+      {"closing the streams leaves nothing more to read",
+       [&](StreamInterface*) {
+         EXPECT_EQ(rig.container->closeStreams(false), kStatusOk);
+         return std::vector<std::string>{};
+       },
+       {},
+       {}},
+  };
+  clock.now = 100000;  // every entry is due
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    StreamInterface* const stream = play(first, &clock);
+    ASSERT_NE(stream, nullptr);
+    int questions = 0;
+    std::vector<std::string> inside;
+    clock.onAsked = [&] {
+      if (++questions == 2) inside = row.callBack(stream);
+    };
+    MediaChunk* chunk = nullptr;
+    ASSERT_EQ(stream->readStream(&chunk), kStatusOk);
+    clock.onAsked = nullptr;
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(textOf(chunk), "0");
+    chunk->dispose();
+    EXPECT_EQ(inside, row.inside);
+    EXPECT_EQ(readTexts(stream), row.after);
+  }
+}
+
 // ---- The owner ----------------------------------------------------------------
 
 TEST_F(Contract, GetSettingMayComeFromTwoThreadsAtOnce) {

@@ -1,15 +1,11 @@
 #include "refused_allocation.h"
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace Kelvo::testing::refused {
 namespace {
-
-using MallocFn = void* (*)(std::size_t);
 
 bool gArmed = false;
 bool gEverywhere = false;
@@ -18,29 +14,10 @@ std::uint64_t gCounted = 0;
 bool gRefused = false;
 int gModuleDepth = 0;
 int gHostDepth = 0;
-std::uintptr_t gMallocBegin = 0;
-std::uintptr_t gMallocEnd = 0;
-MallocFn gNextMalloc = nullptr;
-
-// The malloc this program's interposer stands in front of: the C library's,
-// or the address sanitizer's when it is linked in.
-void* nextMalloc(std::size_t size) {
-  if (gNextMalloc == nullptr) gNextMalloc = reinterpret_cast<MallocFn>(dlsym(RTLD_NEXT, "malloc"));
-  return gNextMalloc(size);
-}
-
-// Counts one allocation; true when it is the one to refuse.
-bool refuseThis() {
-  if (!gArmed || (!gEverywhere && gModuleDepth == 0) || gHostDepth > 0) return false;
-  ++gCounted;
-  if (gCounted != gFailAt) return false;
-  gRefused = true;
-  return true;
-}
 
 void* allocate(std::size_t size) {
   if (refuseThis()) return nullptr;
-  return nextMalloc(size == 0 ? 1 : size);
+  return std::malloc(size == 0 ? 1 : size);
 }
 
 void* allocateOrThrow(std::size_t size) {
@@ -65,9 +42,12 @@ void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-void countMallocFrom(std::uintptr_t begin, std::uintptr_t end) {
-  gMallocBegin = begin;
-  gMallocEnd = end;
+bool refuseThis() {
+  if (!gArmed || (!gEverywhere && gModuleDepth == 0) || gHostDepth > 0) return false;
+  ++gCounted;
+  if (gCounted != gFailAt) return false;
+  gRefused = true;
+  return true;
 }
 
 void arm(std::uint64_t failAt) {
@@ -99,12 +79,6 @@ HostSide::~HostSide() { --gHostDepth; }
 }  // namespace Kelvo::testing::refused
 
 namespace refused = Kelvo::testing::refused;
-
-extern "C" void* malloc(std::size_t size) {
-  const auto caller = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-  if (caller >= refused::gMallocBegin && caller < refused::gMallocEnd && refused::refuseThis()) return nullptr;
-  return refused::nextMalloc(size);
-}
 
 void* operator new(std::size_t size) { return refused::allocateOrThrow(size); }
 void* operator new[](std::size_t size) { return refused::allocateOrThrow(size); }

@@ -6,6 +6,13 @@
 // result at the address given and returns that address; the wrapper of the
 // same name without "Into" returns it as a value.
 //
+// Failure: an operation that runs out of memory answers its failure result
+// (kStatusFailure, false, an empty String or List) and leaves the container
+// and its streams as they were; the owner may have been asked questions
+// (getSetting, newIdentifier, getPreferredLanguageInto) but was handed,
+// told of or had selected no stream. closeStreams does all of its work
+// whatever memory is left.
+//
 // Lifetime: the interface is part of the plug-in object and lives as long as
 // it (Plugin::queryInterface). The streams it announces become the owner's
 // (StreamInterface says how long they may be used).

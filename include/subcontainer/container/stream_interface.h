@@ -20,8 +20,12 @@
 // stream operation calls the owner.
 //
 // The clock: readStream asks the stream's MediaClock for the time while it
-// holds the container's lock, twice for each chunk it hands out. The clock
-// may call back into the stream and the container on that thread. It must
+// holds the container's lock, twice for each chunk it hands out: before it
+// chooses the entry, and again once the stream has moved past it. The clock
+// may call back into the stream and the container on that thread, and the
+// read answers as the state the call back left: asked first, a read from
+// there is handed the entry due; asked again, it is handed the next one, and
+// a seek from there is where the next read starts. It must
 // not wait for a host thread that may itself be waiting for the container's
 // lock (in open, activatePresentation, closeStreams, a locked stream
 // operation, or setRate with a change on a stream with entries): the two
