@@ -90,7 +90,7 @@ class ScratchFile {
 
   // Replaces the file's contents with `bytes`.
   void write(std::string_view bytes) const {
-    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    std::FILE* file = std::fopen(path_.string().c_str(), "wb");
     SUB_FUZZ_CHECK(file != nullptr);
     if (!bytes.empty()) SUB_FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
     SUB_FUZZ_CHECK(std::fclose(file) == 0);
