@@ -207,8 +207,18 @@ inline std::int32_t clockTimeOf(const Call& call, const std::vector<Entry>& entr
 // The container identifier the host attaches the plug-in object numbered `number` (from 1) with.
 inline std::uint64_t containerIdOf(int number) { return 1000 + static_cast<std::uint64_t>(number); }
 
-// Which allocation of the next step kRefuse fails, counted from 1.
-inline std::uint64_t refusedAllocationOf(const Call& call) { return 1 + call.value % 512; }
+// Which allocation of the next step kRefuse fails, counted from 1; none on
+// Windows. There a DLL keeps its own operator new, so the host's refusals
+// reach only the host's allocator, whose failure (std::bad_alloc thrown by the
+// host's run-time) cannot unwind through the DLL's frames: the process ends.
+inline std::optional<std::uint64_t> refusedAllocationOf(const Call& call) {
+#ifdef _WIN32
+  (void)call;
+  return std::nullopt;
+#else
+  return 1 + call.value % 512;
+#endif
+}
 
 // The stream a call names: with kThisStream the one the callback is about
 // (`thisStream`), when the host may call it; else one of `held` (the
